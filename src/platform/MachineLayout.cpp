@@ -1,0 +1,144 @@
+#include "MachineLayout.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace rendo {
+namespace {
+
+std::string envOrEmpty(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string homeFolder()
+{
+    std::string home = envOrEmpty("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid())) {
+            home = pw->pw_dir ? pw->pw_dir : "";
+        }
+    }
+    return home.empty() ? std::string("/") : home;
+}
+
+std::string withoutTrailingSeparator(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+} // namespace
+
+std::optional<MachineLayout> MachineLayout::underRoot(const std::string& root, QString* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(root, ec);
+    const bool isFolder = !ec && fs::is_directory(absolute, ec);
+    if (root.empty() || !isFolder) {
+        if (error) {
+            *error = QStringLiteral("MBRENDO_ROOT のフォルダ(%1)が見つかりません。").arg(QString::fromStdString(root));
+        }
+        return std::nullopt;
+    }
+    if (access(absolute.c_str(), R_OK | X_OK) != 0) {
+        if (error) {
+            *error = QStringLiteral("MBRENDO_ROOT のフォルダ(%1)を参照できません。").arg(QString::fromStdString(root));
+        }
+        return std::nullopt;
+    }
+    MachineLayout layout;
+    layout.m_root = withoutTrailingSeparator(absolute.lexically_normal().string());
+    layout.m_home = homeFolder();
+    return layout;
+}
+
+MachineLayout MachineLayout::systemWide()
+{
+    MachineLayout layout;
+    layout.m_home = homeFolder();
+    std::string runtime = envOrEmpty("XDG_RUNTIME_DIR");
+    layout.m_runtime = runtime.empty() ? "/tmp/mirabos-rendo-" + std::to_string(getuid())
+                                       : withoutTrailingSeparator(runtime) + "/mirabos-rendo";
+    return layout;
+}
+
+std::optional<MachineLayout> MachineLayout::fromEnvironment(QString* error)
+{
+    const char* root = std::getenv("MBRENDO_ROOT");
+    if (root == nullptr) {
+        return systemWide();
+    }
+    return underRoot(root, error);
+}
+
+const MachineLayout& MachineLayout::current()
+{
+    static const MachineLayout layout = [] {
+        QString error;
+        std::optional<MachineLayout> found = fromEnvironment(&error);
+        if (!found) {
+            throw std::runtime_error(error.toStdString());
+        }
+        return *found;
+    }();
+    return layout;
+}
+
+std::string MachineLayout::systemDriveRoot() const
+{
+    return m_root.empty() ? std::string("/") : m_root;
+}
+
+std::string MachineLayout::commonAppData() const
+{
+    return m_root.empty() ? std::string("/var/lib") : m_root + "/ProgramData";
+}
+
+std::string MachineLayout::userAppData() const
+{
+    if (!m_root.empty()) {
+        return m_root + "/AppData";
+    }
+    const std::string xdg = envOrEmpty("XDG_DATA_HOME");
+    return xdg.empty() ? m_home + "/.local/share" : withoutTrailingSeparator(xdg);
+}
+
+std::string MachineLayout::documents() const
+{
+    return m_root.empty() ? m_home + "/Documents" : m_root + "/Documents";
+}
+
+std::string MachineLayout::desktop() const
+{
+    return m_root.empty() ? m_home + "/Desktop" : m_root + "/Desktop";
+}
+
+std::string MachineLayout::programFiles() const
+{
+    return m_root.empty() ? std::string("/opt") : m_root + "/Program Files";
+}
+
+std::string MachineLayout::systemFolder() const
+{
+    return m_root.empty() ? std::string("/usr/lib") : m_root + "/Windows/System32";
+}
+
+std::string MachineLayout::registryFile() const
+{
+    return m_root.empty() ? std::string("/etc/mirabos-rendo/registry.ini") : m_root + "/registry.ini";
+}
+
+std::string MachineLayout::runFolder() const
+{
+    return m_root.empty() ? m_runtime : m_root + "/run";
+}
+
+} // namespace rendo

@@ -1,1 +1,48 @@
 #pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace rendo {
+
+// Where the machine-wide places of the wizard's world are. With MBRENDO_ROOT set, all of
+// them live under that folder (tests and the demo installation always set it); without
+// it, the usual places of a Linux system stand for them. Paths are native (UTF-8) and
+// carry no trailing separator.
+class MachineLayout
+{
+public:
+    // The layout for a root folder; the root must be an existing, readable folder.
+    static std::optional<MachineLayout> underRoot(const std::string& root, QString* error);
+    // The layout of the system places, for the user of this process.
+    static MachineLayout systemWide();
+    // From MBRENDO_ROOT when set (an unusable root is an error), else systemWide().
+    static std::optional<MachineLayout> fromEnvironment(QString* error);
+    // fromEnvironment(), read once per process; throws std::runtime_error with the
+    // error text when MBRENDO_ROOT names an unusable folder.
+    static const MachineLayout& current();
+
+    // Empty for the system-wide layout.
+    const std::string& root() const { return m_root; }
+    // The folder that stands for the system drive's root: the root, or "/".
+    std::string systemDriveRoot() const;
+
+    std::string commonAppData() const;
+    std::string userAppData() const;
+    std::string documents() const;
+    std::string desktop() const;
+    std::string programFiles() const;
+    std::string systemFolder() const;
+    std::string registryFile() const;
+    // Named mutexes and caller sockets live here; runFolder() + "/windows" holds the sockets.
+    std::string runFolder() const;
+
+private:
+    MachineLayout() = default;
+    std::string m_root;
+    std::string m_home;
+    std::string m_runtime;
+};
+
+} // namespace rendo

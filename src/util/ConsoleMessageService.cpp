@@ -27,4 +27,4 @@ int ConsoleMessageService::show(MessageKind kind, const QString& text, MessageBu
     return DefaultResultOf(buttons);
 }
 
-}  // namespace rendo
+} // namespace rendo

@@ -12,4 +12,4 @@ public:
     int show(MessageKind kind, const QString& text, MessageButtons buttons) override;
 };
 
-}  // namespace rendo
+} // namespace rendo

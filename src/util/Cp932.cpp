@@ -1,7 +1,7 @@
 #include "Cp932.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
 #include <vector>
@@ -29,7 +29,7 @@ private:
     iconv_t m_cd;
 };
 
-}  // namespace
+} // namespace
 
 QString FromCp932(std::string_view bytes)
 {
@@ -109,4 +109,4 @@ std::string ToCp932(const QString& text, bool* lossless)
     return result;
 }
 
-}  // namespace rendo
+} // namespace rendo

@@ -18,4 +18,4 @@ QString FromCp932(std::string_view bytes);
 // are never written back.
 std::string ToCp932(const QString& text, bool* lossless = nullptr);
 
-}  // namespace rendo
+} // namespace rendo

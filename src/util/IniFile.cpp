@@ -1,0 +1,702 @@
+#include "util/IniFile.h"
+
+#include "util/Cp932.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace rendo {
+
+namespace {
+
+bool isLead(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    // Space and tab are never trail bytes, so trimming from the end cannot split a character.
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+char foldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// ASCII letters match in either case, but only where they are characters of their own:
+// the second byte of a double-byte character is compared as it is.
+bool namesEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (isLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+                return false;
+            }
+            ++i;
+        } else if (foldAscii(a[i]) != foldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Position of an ASCII byte that stands as a character of its own, skipping double-byte characters.
+std::size_t findChar(std::string_view s, char c)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (isLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+            ++i;
+        } else if (s[i] == c) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+QString pathText(const std::string& path)
+{
+    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::system_category().message(error));
+}
+
+struct Line
+{
+    enum Kind
+    {
+        Other,
+        Section,
+        Key
+    };
+
+    std::string text; // without its line ending
+    std::string eol;  // "\r\n", "\n", or "" for a last line without one
+    Kind kind = Other;
+    std::string name;  // section or key name, blanks removed
+    std::string value; // key value, blanks and one pair of quotes removed
+};
+
+Line parseLine(std::string text, std::string eol)
+{
+    Line line;
+    line.text = std::move(text);
+    line.eol = std::move(eol);
+    const std::string_view body = trimmed(line.text);
+    if (body.empty() || body.front() == ';') {
+        return line;
+    }
+    if (body.front() == '[') {
+        const std::size_t close = findChar(body, ']');
+        if (close != std::string_view::npos) {
+            line.kind = Line::Section;
+            line.name = std::string(trimmed(body.substr(1, close - 1)));
+        }
+        return line;
+    }
+    const std::size_t equals = body.find('='); // '=' is below the trail-byte range
+    if (equals == std::string_view::npos) {
+        return line;
+    }
+    const std::string_view key = trimmed(body.substr(0, equals));
+    if (key.empty()) {
+        return line;
+    }
+    std::string_view value = trimmed(body.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    line.kind = Line::Key;
+    line.name = std::string(key);
+    line.value = std::string(value);
+    return line;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+struct Document
+{
+    bool bom = false;
+    std::vector<Line> lines;
+
+    static Document parse(std::string_view content)
+    {
+        Document doc;
+        if (content.substr(0, kBom.size()) == kBom) {
+            doc.bom = true;
+            content.remove_prefix(kBom.size());
+        }
+        while (!content.empty()) {
+            const std::size_t lf = content.find('\n');
+            if (lf == std::string_view::npos) {
+                doc.lines.push_back(parseLine(std::string(content), ""));
+                break;
+            }
+            std::string_view text = content.substr(0, lf);
+            std::string eol = "\n";
+            if (!text.empty() && text.back() == '\r') {
+                text.remove_suffix(1);
+                eol = "\r\n";
+            }
+            doc.lines.push_back(parseLine(std::string(text), eol));
+            content.remove_prefix(lf + 1);
+        }
+        return doc;
+    }
+
+    std::string serialize() const
+    {
+        std::string out = bom ? kBom : std::string();
+        for (const Line& line : lines) {
+            out += line.text;
+            out += line.eol;
+        }
+        return out;
+    }
+
+    // Index of the first section of that name, or npos.
+    std::size_t findSection(std::string_view section) const
+    {
+        const std::string_view wanted = trimmed(section);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Section && namesEqual(lines[i].name, wanted)) {
+                return i;
+            }
+        }
+        return std::string::npos;
+    }
+
+    // One past the last line that belongs to the section starting at header.
+    std::size_t sectionEnd(std::size_t header) const
+    {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Line::Section) {
+            ++i;
+        }
+        return i;
+    }
+
+    const Line* findKey(std::string_view section, std::string_view key) const
+    {
+        const std::size_t header = findSection(section);
+        if (header == std::string::npos) {
+            return nullptr;
+        }
+        const std::string_view wanted = trimmed(key);
+        const std::size_t end = sectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (lines[i].kind == Line::Key && namesEqual(lines[i].name, wanted)) {
+                return &lines[i];
+            }
+        }
+        return nullptr;
+    }
+
+    // Appending after a last line that has no line ending would join the two lines.
+    void terminateLastLine()
+    {
+        if (!lines.empty() && lines.back().eol.empty()) {
+            lines.back().eol = "\r\n";
+        }
+    }
+
+    void insertLine(std::size_t at, std::string text)
+    {
+        if (at == lines.size()) {
+            terminateLastLine();
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), parseLine(std::move(text), "\r\n"));
+    }
+
+    void setValue(std::string_view section, std::string_view key, const std::string& keyLine)
+    {
+        const std::string_view wantedKey = trimmed(key);
+        std::size_t header = findSection(section);
+        if (header == std::string::npos) {
+            terminateLastLine();
+            if (!lines.empty() && !trimmed(lines.back().text).empty()) {
+                lines.push_back(parseLine("", "\r\n")); // a blank line before the new section
+            }
+            insertLine(lines.size(), "[" + std::string(trimmed(section)) + "]");
+            insertLine(lines.size(), keyLine);
+            return;
+        }
+        const std::size_t end = sectionEnd(header);
+        std::size_t lastKey = header;
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (lines[i].kind != Line::Key) {
+                continue;
+            }
+            if (namesEqual(lines[i].name, wantedKey)) {
+                lines[i] = parseLine(keyLine, "\r\n");
+                return;
+            }
+            lastKey = i;
+        }
+        // After the section's last key, so blank lines and comments before the next section stay there.
+        insertLine(lastKey + 1, keyLine);
+    }
+
+    // Removes every line of the key in the first section of that name; true when one was there.
+    bool removeKey(std::string_view section, std::string_view key)
+    {
+        const std::size_t header = findSection(section);
+        if (header == std::string::npos) {
+            return false;
+        }
+        const std::string_view wanted = trimmed(key);
+        bool removed = false;
+        std::size_t end = sectionEnd(header);
+        for (std::size_t i = header + 1; i < end;) {
+            if (lines[i].kind == Line::Key && namesEqual(lines[i].name, wanted)) {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                --end;
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+        return removed;
+    }
+
+    // Removes every section of that name with all its lines; true when one was there.
+    bool removeSection(std::string_view section)
+    {
+        bool removed = false;
+        for (std::size_t header = findSection(section); header != std::string::npos; header = findSection(section)) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(header)));
+            removed = true;
+        }
+        return removed;
+    }
+};
+
+enum class ReadResult
+{
+    Ok,
+    Missing,
+    Failed
+};
+
+ReadResult readWholeFile(const std::string& path, std::string& content, QString& error)
+{
+    content.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return ReadResult::Missing;
+        }
+        error = QStringLiteral("設定ファイル「%1」を開けません。(%2)").arg(pathText(path), errnoText(errno));
+        return ReadResult::Failed;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            content.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = QStringLiteral("設定ファイル「%1」を読み込めません。(%2)").arg(pathText(path), errnoText(errno));
+            ::close(fd);
+            content.clear();
+            return ReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A value that would not read back as itself (blanks at either end, or enclosing quotes
+// that reading would strip) is written inside one pair of double quotes.
+std::string keyLineFor(std::string_view key, std::string_view value)
+{
+    const bool needsQuotes =
+        !value.empty() &&
+        (isBlank(value.front()) || isBlank(value.back()) ||
+         (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()));
+    std::string line(trimmed(key));
+    line += '=';
+    if (needsQuotes) {
+        line += '"';
+        line += value;
+        line += '"';
+    } else {
+        line += value;
+    }
+    return line;
+}
+
+bool hasLineBreak(std::string_view s)
+{
+    return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos;
+}
+
+// Names and values that would change the structure of the file when written.
+std::optional<QString> checkSection(std::string_view section)
+{
+    const std::string_view name = trimmed(section);
+    if (name.empty() || hasLineBreak(section) || findChar(name, ']') != std::string_view::npos) {
+        return QStringLiteral("セクション名「%1」は設定ファイルに書き込めません。").arg(FromCp932(section));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkKey(std::string_view key)
+{
+    const std::string_view name = trimmed(key);
+    if (name.empty() || hasLineBreak(key) || name.find('=') != std::string_view::npos || name.front() == ';' ||
+        name.front() == '[') {
+        return QStringLiteral("キー名「%1」は設定ファイルに書き込めません。").arg(FromCp932(key));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkValue(std::string_view key, std::string_view value)
+{
+    if (hasLineBreak(value)) {
+        return QStringLiteral("キー「%1」の値に改行が含まれているため書き込めません。").arg(FromCp932(key));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+
+bool IniFile::fileExists() const
+{
+    struct stat st = {};
+    return ::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+Document loadDocument(const std::string& path, QString& error)
+{
+    error.clear();
+    std::string content;
+    if (readWholeFile(path, content, error) != ReadResult::Ok) {
+        return {};
+    }
+    return Document::parse(content);
+}
+
+} // namespace
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+    const Document doc = loadDocument(m_path, m_error);
+    const Line* line = doc.findKey(section, key);
+    return line ? line->value : std::string(defaultValue);
+}
+
+long long IniFile::readInteger(std::string_view section, std::string_view key, long long defaultValue) const
+{
+    const Document doc = loadDocument(m_path, m_error);
+    const Line* line = doc.findKey(section, key);
+    if (!line) {
+        return defaultValue;
+    }
+    std::string_view text = trimmed(line->value);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') {
+        return defaultValue;
+    }
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return defaultValue;
+    }
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL : static_cast<unsigned long long>(LLONG_MAX);
+    if (magnitude > limit) {
+        return defaultValue;
+    }
+    if (negative) {
+        return magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+    }
+    return static_cast<long long>(magnitude);
+}
+
+bool IniFile::sectionExists(std::string_view section) const
+{
+    return loadDocument(m_path, m_error).findSection(section) != std::string::npos;
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const
+{
+    return loadDocument(m_path, m_error).findKey(section, key) != nullptr;
+}
+
+std::vector<std::string> IniFile::sectionNames() const
+{
+    const Document doc = loadDocument(m_path, m_error);
+    std::vector<std::string> names;
+    for (const Line& line : doc.lines) {
+        if (line.kind != Line::Section) {
+            continue;
+        }
+        bool seen = false;
+        for (const std::string& name : names) {
+            seen = seen || namesEqual(name, line.name);
+        }
+        if (!seen) {
+            names.push_back(line.name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> IniFile::keyNames(std::string_view section) const
+{
+    std::vector<std::string> names;
+    for (KeyValue& kv : readSection(section)) {
+        names.push_back(std::move(kv.first));
+    }
+    return names;
+}
+
+std::vector<IniFile::KeyValue> IniFile::readSection(std::string_view section) const
+{
+    const Document doc = loadDocument(m_path, m_error);
+    std::vector<KeyValue> values;
+    const std::size_t header = doc.findSection(section);
+    if (header == std::string::npos) {
+        return values;
+    }
+    const std::size_t end = doc.sectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const Line& line = doc.lines[i];
+        if (line.kind != Line::Key) {
+            continue;
+        }
+        bool seen = false;
+        for (const KeyValue& kv : values) {
+            seen = seen || namesEqual(kv.first, line.name);
+        }
+        if (!seen) {
+            values.emplace_back(line.name, line.value);
+        }
+    }
+    return values;
+}
+
+bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    return writeValues({{std::string(section), {{std::string(key), std::string(value)}}}});
+}
+
+bool IniFile::writeInteger(std::string_view section, std::string_view key, long long value)
+{
+    return writeString(section, key, std::to_string(value));
+}
+
+namespace {
+
+// Replaces the file at path with content: a temporary file in the same folder is written,
+// flushed and given its mode, then renamed over the old one, so readers see either the old
+// or the new file and never a partial one.
+bool replaceFile(const std::string& path, const std::string& content, mode_t createMode, QString& error)
+{
+    std::string target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        // Replace the file the link points at and keep the link itself.
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (ec) {
+            error = QStringLiteral("設定ファイル「%1」のリンク先を確認できません。(%2)")
+                        .arg(pathText(path), QString::fromLocal8Bit(ec.message()));
+            return false;
+        }
+        target = resolved.string();
+    }
+
+    mode_t mode = createMode & 07777;
+    std::optional<gid_t> group;
+    struct stat st = {};
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        group = st.st_gid;
+    } else if (errno != ENOENT) {
+        error = QStringLiteral("設定ファイル「%1」を確認できません。(%2)").arg(pathText(path), errnoText(errno));
+        return false;
+    }
+
+    const std::filesystem::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
+    std::string temp = folder + "/." + targetPath.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        const int err = errno;
+        error = err == ENOENT ? QStringLiteral("設定ファイル「%1」を書き込めません。フォルダ「%2」がありません。")
+                                    .arg(pathText(path), pathText(folder))
+                              : QStringLiteral("設定ファイル「%1」を書き込めません。一時ファイルを作成できません。(%2)")
+                                    .arg(pathText(path), errnoText(err));
+        return false;
+    }
+
+    auto fail = [&](const char* step, int err) {
+        ::unlink(temp.c_str());
+        error = QStringLiteral("設定ファイル「%1」を書き込めません。%2(%3)")
+                    .arg(pathText(path), QString::fromUtf8(step), errnoText(err));
+        return false;
+    };
+    if (!writeAll(fd, content)) {
+        const int err = errno;
+        ::close(fd);
+        return fail("書き込みに失敗しました。", err);
+    }
+    if (group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
+        // Keeping the old file's group is a courtesy; a user outside that group cannot.
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("ファイルの属性を設定できません。", err);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("ディスクへの書き出しに失敗しました。", err);
+    }
+    if (::close(fd) != 0) {
+        return fail("書き込みに失敗しました。", errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        return fail("ファイルを置き換えられません。", errno);
+    }
+
+    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        const int rc = ::fsync(dirFd);
+        const int err = errno;
+        ::close(dirFd);
+        if (rc != 0 && err != EINVAL) {
+            error = QStringLiteral("設定ファイル「%1」を書き込みましたが、フォルダの書き出しに失敗しました。(%2)")
+                        .arg(pathText(path), errnoText(err));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IniFile::writeValues(const std::vector<std::pair<std::string, std::vector<KeyValue>>>& sections)
+{
+    m_error.clear();
+    for (const auto& [section, values] : sections) {
+        if (auto problem = checkSection(section)) {
+            m_error = *problem;
+            return false;
+        }
+        for (const auto& [key, value] : values) {
+            if (auto problem = checkKey(key)) {
+                m_error = *problem;
+                return false;
+            }
+            if (auto problem = checkValue(key, value)) {
+                m_error = *problem;
+                return false;
+            }
+        }
+    }
+
+    std::string content;
+    if (readWholeFile(m_path, content, m_error) == ReadResult::Failed) {
+        return false;
+    }
+    Document doc = Document::parse(content);
+    for (const auto& [section, values] : sections) {
+        for (const auto& [key, value] : values) {
+            doc.setValue(section, key, keyLineFor(key, value));
+        }
+    }
+    return replaceFile(m_path, doc.serialize(), m_createMode, m_error);
+}
+
+bool IniFile::eraseSection(std::string_view section)
+{
+    m_error.clear();
+    std::string content;
+    const ReadResult read = readWholeFile(m_path, content, m_error);
+    if (read != ReadResult::Ok) {
+        return read == ReadResult::Missing; // nothing to erase
+    }
+    Document doc = Document::parse(content);
+    if (!doc.removeSection(section)) {
+        return true;
+    }
+    return replaceFile(m_path, doc.serialize(), m_createMode, m_error);
+}
+
+bool IniFile::deleteKey(std::string_view section, std::string_view key)
+{
+    m_error.clear();
+    std::string content;
+    const ReadResult read = readWholeFile(m_path, content, m_error);
+    if (read != ReadResult::Ok) {
+        return read == ReadResult::Missing;
+    }
+    Document doc = Document::parse(content);
+    if (!doc.removeKey(section, key)) {
+        return true;
+    }
+    return replaceFile(m_path, doc.serialize(), m_createMode, m_error);
+}
+
+} // namespace rendo

@@ -7,7 +7,7 @@ namespace {
 
 MessageService* g_installed = nullptr;
 
-}  // namespace
+} // namespace
 
 int DefaultResultOf(MessageButtons buttons)
 {
@@ -51,4 +51,4 @@ int ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons)
     return MessageService::instance().show(kind, text, buttons);
 }
 
-}  // namespace rendo
+} // namespace rendo

@@ -4,10 +4,17 @@
 
 namespace rendo {
 
-enum class MessageKind { Information, Warning, Error, Confirmation };
+enum class MessageKind
+{
+    Information,
+    Warning,
+    Error,
+    Confirmation
+};
 
 // Buttons of a message, combinable.
-enum MessageButton : unsigned {
+enum MessageButton : unsigned
+{
     mbOK = 1u << 0,
     mbCancel = 1u << 1,
     mbYes = 1u << 2,
@@ -19,7 +26,8 @@ enum MessageButton : unsigned {
 using MessageButtons = unsigned;
 
 // Modal results, numbered as the dialogs of the framework number them.
-enum ModalResult : int {
+enum ModalResult : int
+{
     mrNone = 0,
     mrOk = 1,
     mrCancel = 2,
@@ -51,4 +59,4 @@ public:
 // Shorthand for MessageService::instance().show(...).
 int ShowMessage(MessageKind kind, const QString& text, MessageButtons buttons = mbOK);
 
-}  // namespace rendo
+} // namespace rendo

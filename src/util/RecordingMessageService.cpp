@@ -23,4 +23,4 @@ int RecordingMessageService::show(MessageKind kind, const QString& text, Message
     return answer;
 }
 
-}  // namespace rendo
+} // namespace rendo

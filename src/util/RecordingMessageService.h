@@ -35,4 +35,4 @@ private:
     std::vector<Shown> m_shown;
 };
 
-}  // namespace rendo
+} // namespace rendo

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# A throw-away Firebird server for tests, listening on 127.0.0.1 only.
+#
+#   fb-test-server.sh start DIR PORT [UDR_DIR]
+#   fb-test-server.sh stop DIR
+#
+# start builds a private FIREBIRD root in DIR (configuration, messages, character sets,
+# a security database with the user STELKO / vorapt made in embedded mode), starts
+# /usr/sbin/firebird on PORT and returns once the port accepts connections. The UDR
+# engine of that server loads its modules from UDR_DIR (default: $RENDO_UDR_DIR, else
+# Firebird's own folder), so the build folder of rendo_udr can be given there. A server
+# already started in DIR is stopped first. Clients reach it as localhost/PORT:/path.
+#
+# stop ends the server started in DIR and waits until it has gone; it succeeds when
+# none is running. No systemd: the server is a plain child process recorded in DIR/pid.
+set -euo pipefail
+
+readonly FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+readonly FB_SERVER=/usr/sbin/firebird
+readonly SECURITY_SQL=/usr/share/firebird/3.0/security.sql
+readonly TEST_USER=STELKO
+readonly TEST_PASSWORD=vorapt
+readonly START_TIMEOUT=${FB_TEST_SERVER_TIMEOUT:-30}
+
+die() {
+    echo "fb-test-server: $*" >&2
+    exit 1
+}
+
+usage() {
+    die "usage: $0 start DIR PORT [UDR_DIR] | stop DIR"
+}
+
+port_listens() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+running_pid() {
+    local dir=$1 pid
+    [ -f "$dir/pid" ] || return 1
+    pid=$(cat "$dir/pid")
+    [[ $pid =~ ^[0-9]+$ ]] || return 1
+    # Only the server we started: the pid must still belong to a firebird process.
+    [ -r "/proc/$pid/exe" ] && [ "$(readlink "/proc/$pid/exe")" = "$FB_SERVER" ] || return 1
+    echo "$pid"
+}
+
+stop_server() {
+    local dir=$1 pid
+    if pid=$(running_pid "$dir"); then
+        kill -TERM "$pid" 2>/dev/null || true
+        # The server takes a few seconds to close its attachments.
+        for _ in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            kill -KILL "$pid" 2>/dev/null || true
+            for _ in $(seq 1 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        kill -0 "$pid" 2>/dev/null && die "the server in $dir (pid $pid) did not stop"
+    fi
+    rm -f "$dir/pid"
+}
+
+start_server() {
+    local dir=$1 port=$2 udr_dir=${3:-${RENDO_UDR_DIR:-}}
+    [[ $port =~ ^[0-9]+$ ]] || die "port must be a number: $port"
+    [ -x "$FB_SERVER" ] || die "$FB_SERVER is missing (package firebird3.0-server)"
+    command -v isql-fb >/dev/null || die "isql-fb is missing (package firebird3.0-utils)"
+
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd)
+    stop_server "$dir"
+    port_listens "$port" && die "port $port is already in use by another program"
+
+    local root=$dir/root
+    rm -rf "$root" "$dir/lock" "$dir/security3.fdb"
+    mkdir -p "$root/intl" "$dir/lock"
+    # The character sets are found through $(root)/intl: a real copy, not a link.
+    cp "$FB_LIB/intl/libfbintl.so" "$FB_LIB/intl/fbintl.conf" "$root/intl/"
+    ln -s "$FB_LIB/firebird.msg" "$root/firebird.msg"
+    if [ -n "$udr_dir" ]; then
+        [ -d "$udr_dir" ] || die "UDR module folder $udr_dir does not exist"
+        udr_dir=$(cd "$udr_dir" && pwd)
+        cat >"$root/plugins.conf" <<EOF
+Plugin = UDR {
+	Module = \$(dir_plugins)/udr_engine
+	Config = UDR_config
+}
+
+Config = UDR_config {
+	path = $udr_dir
+}
+EOF
+    else
+        cp "$FB_LIB/plugins.conf" "$root/plugins.conf"
+    fi
+    cat >"$root/firebird.conf" <<EOF
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $dir/security3.fdb
+AuthServer = Srp
+UserManager = Srp
+EOF
+    : >"$root/databases.conf"
+
+    export FIREBIRD=$root FIREBIRD_LOCK=$dir/lock
+    unset ISC_USER ISC_PASSWORD
+    # The security database and the test user, made in embedded mode before the server
+    # opens that file.
+    {
+        echo "create database '$dir/security3.fdb';" | isql-fb -q -user SYSDBA
+        isql-fb -q -user SYSDBA -i "$SECURITY_SQL" "$dir/security3.fdb"
+        # The user may create databases, so that tests own the databases they make.
+        printf "create or alter user %s password '%s' using plugin Srp;\ngrant create database to user %s;\ncommit;\n" \
+            "$TEST_USER" "$TEST_PASSWORD" "$TEST_USER" | isql-fb -q -user SYSDBA "$dir/security3.fdb"
+    } >"$dir/setup.log" 2>&1 || {
+        cat "$dir/setup.log" >&2
+        die "could not create the security database in $dir"
+    }
+
+    # Detached from the caller's terminal and pipes, so that a test runner waiting for
+    # this script's output does not wait for the server too.
+    (cd "$dir" && exec setsid "$FB_SERVER" </dev/null >>"$dir/server.log" 2>&1) &
+    local pid=$!
+    echo "$pid" >"$dir/pid"
+
+    local waited=0
+    until port_listens "$port"; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            rm -f "$dir/pid"
+            cat "$dir/server.log" "$root/firebird.log" >&2 2>/dev/null || true
+            die "the server ended at start-up (logs above)"
+        fi
+        if [ "$waited" -ge $((START_TIMEOUT * 10)) ]; then
+            stop_server "$dir"
+            cat "$root/firebird.log" >&2 2>/dev/null || true
+            die "the server did not listen on port $port within $START_TIMEOUT s"
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    echo "fb-test-server: pid $pid listening on 127.0.0.1:$port (root $root)"
+}
+
+[ $# -ge 1 ] || usage
+case $1 in
+start)
+    [ $# -ge 3 ] && [ $# -le 4 ] || usage
+    start_server "$2" "$3" "${4:-}"
+    ;;
+stop)
+    [ $# -eq 2 ] || usage
+    [ -d "$2" ] || exit 0
+    stop_server "$(cd "$2" && pwd)"
+    ;;
+*)
+    usage
+    ;;
+esac

@@ -1,0 +1,223 @@
+#include "DbErrorLog.h"
+
+#include "FbErrorText.h"
+#include "SharedSettings.h"
+#include "util/Cp932.h"
+
+#include <QDateTime>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rendo {
+namespace {
+
+constexpr long long kNetworkLost = 335544721;
+constexpr long long kInternalConsistency = 335544333;
+
+const char* const kClosingText = "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。"
+                                 "（[OK]後、何回かメッセージが表示される場合があります）\r"
+                                 "アプリケーションが終了しましたら再起動して下さい。\r";
+
+std::atomic<bool> g_fatal{false};
+std::mutex g_hooksMutex;
+std::function<void()> g_terminate;
+std::function<std::string()> g_companyDatabaseName;
+
+std::string CompanyDatabaseName()
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_companyDatabaseName ? g_companyDatabaseName() : std::string();
+}
+
+// The client's text may span several lines; in the log it stays on its line.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QChar('\r'), QChar(' '));
+    text.replace(QChar('\n'), QChar(' '));
+    return text;
+}
+
+void WriteAll(int fd, const std::string& bytes, const std::string& path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void AppendToLog(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    }
+    try {
+        WriteAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+// The last-error file is replaced whole, so a reader never sees half of it.
+void ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(errno));
+    }
+    try {
+        ::fchmod(fd, 0644);
+        WriteAll(fd, bytes, temp);
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(err));
+    }
+}
+
+void WriteLogFiles(const std::string& lines)
+{
+    if (Shared().AppDataFolder.empty()) {
+        throw std::runtime_error("no application data folder is set");
+    }
+    const std::string folder = DbErrorLogFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    AppendToLog(folder + "/ErrFbAccess.log", lines);
+    ReplaceFile(folder + "/ErrFbAccess.txt", lines);
+}
+
+std::string BuildLines(const DbErrorInfo& error, const QString& where, const QString& explanation)
+{
+    const TSharedSettings& shared = Shared();
+    const QString line1 =
+        QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                 QString::fromStdString(shared.ComputerName), QString::number(shared.OperatorCode),
+                 QStringLiteral("Serial="), QStringLiteral("AppVer=") + QString::fromStdString(shared.AppVersion),
+                 QStringLiteral("DBName=") + QString::fromStdString(shared.DatabaseHost) + QChar(':') +
+                     QString::fromStdString(CompanyDatabaseName()),
+                 QStringLiteral("DataVer="));
+    const QString line2 = QStringLiteral("Error=%1 [%2] (%3) %4,%5")
+                              .arg(where, QString::number(error.errorCode), QString::number(error.sqlCode), explanation,
+                                   OneLine(error.message));
+    return ToCp932(line1) + "\r\n" + ToCp932(line2) + "\r\n";
+}
+
+} // namespace
+
+void ReportDbError(const DbErrorInfo& error, const QString& where, const QString& message)
+{
+    if (g_fatal) {
+        return;
+    }
+    const QString explanation = GetFbErrorText(error.errorCode, error.sqlCode);
+    try {
+        WriteLogFiles(BuildLines(error, where, explanation));
+    } catch (const std::exception& e) {
+        // A log that cannot be written must not hide the error from the user.
+        std::fprintf(stderr, "error log: %s\n", e.what());
+    }
+
+    QString text = message;
+    if (error.errorCode == kNetworkLost) {
+        g_fatal = true;
+        text = QString::fromUtf8("何らかの原因でネットワークが物理的に切断されている か "
+                                 "Firebirdサービス(RDBMS)との通信が切断されました。") +
+               QString::fromUtf8(kClosingText);
+    } else if (error.errorCode == kInternalConsistency) {
+        g_fatal = true;
+        text = explanation + QString::fromUtf8(kClosingText);
+    }
+
+    if (!text.isEmpty()) {
+        if (g_fatal) {
+            if (Shared().ConnectionMode == 0) {
+                text += QString::fromUtf8("\r※注意 共有サーバーのデータ利用時は自動保管されません。\r");
+            }
+            ShowMessage(MessageKind::Error, text, mbOK);
+        } else {
+            const QString detail = QStringLiteral("IBXエラーコード:%1").arg(error.errorCode) + QChar('\r') +
+                                   error.message + QChar('\r') + explanation;
+            ShowErrorDetail(text, detail, MessageKind::Error);
+        }
+    }
+
+    if (g_fatal) {
+        std::function<void()> terminate;
+        {
+            std::lock_guard<std::mutex> lock(g_hooksMutex);
+            terminate = g_terminate;
+        }
+        if (terminate) {
+            terminate();
+        }
+    }
+}
+
+void ShowErrorDetail(const QString& message, const QString& detail, MessageKind kind)
+{
+    if (message.isEmpty() && detail.isEmpty()) {
+        return;
+    }
+    QString text = message;
+    if (!detail.isEmpty()) {
+        text += QStringLiteral("\r\r[詳細情報]\r") + detail;
+    }
+    ShowMessage(kind, text, mbOK);
+}
+
+bool DbFatalErrorOccurred()
+{
+    return g_fatal;
+}
+
+void SetDbTerminateHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_terminate = std::move(hook);
+}
+
+void SetCompanyDatabaseNameSource(std::function<std::string()> source)
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_companyDatabaseName = std::move(source);
+}
+
+std::string DbErrorLogFolder()
+{
+    return Shared().AppDataFolder + "/log";
+}
+
+void ResetDbErrorStateForTests()
+{
+    g_fatal = false;
+}
+
+} // namespace rendo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "FbEnvironment.h"
+#include "FbError.h"
+
+#include <firebird/Interface.h>
+#include <utility>
+
+namespace rendo {
+
+// A status object of the client library for one call (or a few), disposed at scope end.
+// Internal to the Firebird layer: callers outside it only ever see EFirebirdError.
+class FbStatus
+{
+public:
+    FbStatus() : m_status(FbEnvironment::master()->getStatus()), m_throwing(m_status), m_checking(m_status) {}
+    ~FbStatus() { m_status->dispose(); }
+    FbStatus(const FbStatus&) = delete;
+    FbStatus& operator=(const FbStatus&) = delete;
+
+    // Runs f(ThrowStatusWrapper*) and turns a failure into EFirebirdError.
+    template <class F>
+    static decltype(auto) call(F&& f)
+    {
+        FbStatus status;
+        try {
+            return std::forward<F>(f)(&status.m_throwing);
+        } catch (const Firebird::FbException& e) {
+            throw EFirebirdError::fromStatus(e.getStatus());
+        }
+    }
+
+    // Runs f(CheckStatusWrapper*) for clean-up paths that must not throw; false on failure.
+    template <class F>
+    static bool quietly(F&& f) noexcept
+    {
+        try {
+            FbStatus status;
+            std::forward<F>(f)(&status.m_checking);
+            return (status.m_checking.getState() & Firebird::IStatus::STATE_ERRORS) == 0;
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    Firebird::IStatus* m_status;
+    Firebird::ThrowStatusWrapper m_throwing;
+    Firebird::CheckStatusWrapper m_checking;
+};
+
+} // namespace rendo

@@ -1,0 +1,11 @@
+#include "SharedSettings.h"
+
+namespace rendo {
+
+TSharedSettings& Shared()
+{
+    static TSharedSettings settings;
+    return settings;
+}
+
+} // namespace rendo

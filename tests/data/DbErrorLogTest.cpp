@@ -1,0 +1,171 @@
+#include "data/DbErrorLog.h"
+#include "data/SharedSettings.h"
+#include "util/Cp932.h"
+#include "util/RecordingMessageService.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace rendo {
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Each test gets its own application data folder and a clean fatal state.
+class DbErrorLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = Shared();
+        Shared().AppDataFolder = m_dir.path().toStdString();
+        Shared().ComputerName = "PC01";
+        Shared().OperatorCode = 100000001;
+        Shared().AppVersion = "1.0.0";
+        Shared().DatabaseHost = "dbhost";
+        Shared().ConnectionMode = 0;
+        SetCompanyDatabaseNameSource([] { return std::string("/data/DATA/1/vxacc.fdb"); });
+        SetDbTerminateHook([this] { ++m_terminateCalls; });
+        ResetDbErrorStateForTests();
+    }
+    void TearDown() override
+    {
+        SetCompanyDatabaseNameSource(nullptr);
+        SetDbTerminateHook(nullptr);
+        ResetDbErrorStateForTests();
+        Shared() = m_saved;
+    }
+    std::string logPath() const { return m_dir.path().toStdString() + "/log/ErrFbAccess.log"; }
+    std::string lastPath() const { return m_dir.path().toStdString() + "/log/ErrFbAccess.txt"; }
+
+    QTemporaryDir m_dir;
+    TSharedSettings m_saved;
+    int m_terminateCalls = 0;
+};
+
+TEST_F(DbErrorLogTest, TwoReportsGiveFourLogLinesAndTheLastTwoInTheLastErrorFile)
+{
+    RecordingMessageService messages;
+    ReportDbError({335544344, -902, QStringLiteral("I/O error during \"open\" operation\nNo such file")},
+                  QStringLiteral("TDM.fnAccDatConnected"), QStringLiteral("接続に失敗しました。"));
+    ReportDbError({335544569, -204, QStringLiteral("Dynamic SQL Error")}, QStringLiteral("TDM.fnExistence_Table"),
+                  QStringLiteral("取得に失敗しました。"));
+
+    const std::string log = ReadBytes(logPath());
+    const std::string last = ReadBytes(lastPath());
+    // Lines end in CR LF; two per report.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = log.find("\r\n", start)) != std::string::npos; start = pos + 2) {
+        lines.push_back(log.substr(start, pos - start));
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(start, log.size());
+    EXPECT_EQ(last, lines[2] + "\r\n" + lines[3] + "\r\n");
+
+    const QRegularExpression line1(QStringLiteral(
+        R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2},PC01,100000001,Serial=,AppVer=1\.0\.0,DBName=dbhost:/data/DATA/1/vxacc\.fdb,DataVer=$)"));
+    EXPECT_TRUE(line1.match(QString::fromStdString(lines[0])).hasMatch()) << lines[0];
+    // The explanation is Shift_JIS in the file; the client's two-line text stays on one line.
+    EXPECT_EQ(lines[1], "Error=TDM.fnAccDatConnected [335544344] (-902) " +
+                            ToCp932(QStringLiteral("（ファイルの入出力エラーが発生しました）")) +
+                            ",I/O error during \"open\" operation No such file");
+    EXPECT_EQ(lines[3], "Error=TDM.fnExistence_Table [335544569] (-204) " +
+                            ToCp932(QStringLiteral("（動的SQL エラー）")) + ",Dynamic SQL Error");
+
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].kind, MessageKind::Error);
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("取得に失敗しました。\r\r[詳細情報]\rIBXエラーコード:335544569\r"
+                                                       "Dynamic SQL Error\r（動的SQL エラー）"));
+    EXPECT_EQ(m_terminateCalls, 0);
+}
+
+TEST_F(DbErrorLogTest, AnEmptyMessageOnlyLogs)
+{
+    RecordingMessageService messages;
+    ReportDbError({335544345, -901, QStringLiteral("lock conflict")}, QStringLiteral("TDM.x"), QString());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(ReadBytes(logPath()).empty());
+}
+
+TEST_F(DbErrorLogTest, ALostNetworkIsFatalAndLaterReportsAreSilent)
+{
+    struct Case
+    {
+        int mode;
+        bool note;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        ResetDbErrorStateForTests();
+        m_terminateCalls = 0;
+        Shared().ConnectionMode = c.mode;
+        std::filesystem::remove_all(m_dir.path().toStdString() + "/log");
+        RecordingMessageService messages;
+        ReportDbError({335544721, -902, QStringLiteral("Unable to complete network request")},
+                      QStringLiteral("TDM.fnGetAccInfo"), QString());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        const QString text = messages.shown()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("何らかの原因でネットワークが物理的に切断されている か ")));
+        EXPECT_EQ(text.endsWith(QStringLiteral("\r※注意 共有サーバーのデータ利用時は自動保管されません。\r")), c.note);
+        EXPECT_TRUE(DbFatalErrorOccurred());
+        EXPECT_EQ(m_terminateCalls, 1);
+
+        const std::string logBefore = ReadBytes(logPath());
+        ReportDbError({335544569, -204, QStringLiteral("rollback")}, QStringLiteral("TDM.y"), QStringLiteral("x"));
+        EXPECT_EQ(ReadBytes(logPath()), logBefore);
+        EXPECT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(m_terminateCalls, 1);
+    }
+}
+
+TEST_F(DbErrorLogTest, AnInternalConsistencyFailureShowsItsExplanationAndTheClosingText)
+{
+    Shared().ConnectionMode = 1;
+    RecordingMessageService messages;
+    ReportDbError({335544333, -902, QStringLiteral("internal gds software consistency check")}, QStringLiteral("TDM.z"),
+                  QStringLiteral("ignored"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral(
+                  "（isc 内部のソフトウェア一貫性チェック）\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。"
+                  "（[OK]後、何回かメッセージが表示される場合があります）\r"
+                  "アプリケーションが終了しましたら再起動して下さい。\r"));
+    EXPECT_TRUE(DbFatalErrorOccurred());
+}
+
+TEST_F(DbErrorLogTest, AnUnwritableLogStillShowsTheError)
+{
+    // A file where the log folder should be makes both log files unwritable.
+    std::ofstream(m_dir.path().toStdString() + "/log") << "not a folder";
+    RecordingMessageService messages;
+    ReportDbError({335544344, -902, QStringLiteral("I/O error")}, QStringLiteral("TDM.a"), QStringLiteral("失敗"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("失敗\r\r[詳細情報]\r")));
+}
+
+TEST(ShowErrorDetailTest, ShowsNothingForTwoEmptyTexts)
+{
+    RecordingMessageService messages;
+    ShowErrorDetail(QString(), QString(), MessageKind::Error);
+    EXPECT_TRUE(messages.shown().empty());
+    ShowErrorDetail(QStringLiteral("m"), QString(), MessageKind::Warning);
+    ShowErrorDetail(QString(), QStringLiteral("d"), MessageKind::Information);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("m"));
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("\r\r[詳細情報]\rd"));
+}
+
+} // namespace
+} // namespace rendo

@@ -1,0 +1,216 @@
+// The procedures DIRECTORYTEST, FILEOPERATION and LONGTOSHORTFILENAME of the system
+// database, served by the Firebird server's UDR engine from this module
+// (EXTERNAL NAME 'rendo_udr!<procedure name>', declared in schema/system-udr.sql).
+// Each call answers one row, worked out when the procedure is opened. The module runs
+// inside the server process: nothing here may throw past the engine or end the process.
+
+#define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
+#include <firebird/UdrCppEngine.h>
+
+#include "ServerFileOperations.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace rendo {
+namespace {
+
+using Status = Firebird::ThrowStatusWrapper;
+
+// The declared sizes in bytes: VARCHAR(10) and VARCHAR(1024) in SJIS_0208.
+constexpr unsigned kModeBytes = 20;
+constexpr unsigned kPathBytes = 2048;
+// Texts are taken as OCTETS, so the module sees the bytes that the client sent.
+constexpr unsigned kOctetsCharSet = 1;
+
+void describeText(Status* status, Firebird::IMetadataBuilder* builder, unsigned index, unsigned bytes)
+{
+    builder->setType(status, index, SQL_VARYING);
+    builder->setLength(status, index, bytes);
+    builder->setCharSet(status, index, kOctetsCharSet);
+}
+
+void describeInteger(Status* status, Firebird::IMetadataBuilder* builder, unsigned index)
+{
+    builder->setType(status, index, SQL_LONG);
+    builder->setLength(status, index, sizeof(ISC_LONG));
+    builder->setScale(status, index, 0);
+}
+
+template <unsigned N>
+std::string textOf(const Firebird::FbVarChar<N>& value, ISC_SHORT null)
+{
+    return null ? std::string() : std::string(value.str, std::min<unsigned>(value.length, N));
+}
+
+template <unsigned N>
+void setText(Firebird::FbVarChar<N>& target, const std::string& text)
+{
+    const auto length = static_cast<ISC_USHORT>(std::min<std::size_t>(text.size(), N));
+    std::copy_n(text.data(), length, target.str);
+    target.length = length;
+}
+
+// Message layouts; each field is followed by its null flag, as the engine lays them out.
+struct DirectoryTestInput
+{
+    struct Type
+    {
+        Firebird::FbVarChar<kModeBytes> mode;
+        ISC_SHORT modeNull;
+        Firebird::FbVarChar<kPathBytes> filePath1;
+        ISC_SHORT filePath1Null;
+    };
+
+    static void setup(Status* status, Firebird::IMetadataBuilder* builder)
+    {
+        describeText(status, builder, 0, kModeBytes);
+        describeText(status, builder, 1, kPathBytes);
+    }
+};
+
+struct FileOperationInput
+{
+    struct Type
+    {
+        Firebird::FbVarChar<kModeBytes> mode;
+        ISC_SHORT modeNull;
+        Firebird::FbVarChar<kPathBytes> filePath1;
+        ISC_SHORT filePath1Null;
+        Firebird::FbVarChar<kPathBytes> filePath2;
+        ISC_SHORT filePath2Null;
+    };
+
+    static void setup(Status* status, Firebird::IMetadataBuilder* builder)
+    {
+        describeText(status, builder, 0, kModeBytes);
+        describeText(status, builder, 1, kPathBytes);
+        describeText(status, builder, 2, kPathBytes);
+    }
+};
+
+struct WboolOutput
+{
+    struct Type
+    {
+        ISC_LONG wbool;
+        ISC_SHORT wboolNull;
+    };
+
+    static void setup(Status* status, Firebird::IMetadataBuilder* builder) { describeInteger(status, builder, 0); }
+};
+
+struct ShortNameInput
+{
+    struct Type
+    {
+        Firebird::FbVarChar<kPathBytes> longName;
+        ISC_SHORT longNameNull;
+    };
+
+    static void setup(Status* status, Firebird::IMetadataBuilder* builder)
+    {
+        describeText(status, builder, 0, kPathBytes);
+    }
+};
+
+struct ShortNameOutput
+{
+    struct Type
+    {
+        Firebird::FbVarChar<kPathBytes> shortName;
+        ISC_SHORT shortNameNull;
+    };
+
+    static void setup(Status* status, Firebird::IMetadataBuilder* builder)
+    {
+        describeText(status, builder, 0, kPathBytes);
+    }
+};
+
+void answerDirectoryTest(const DirectoryTestInput::Type& in, WboolOutput::Type& out)
+{
+    out.wboolNull = 0;
+    out.wbool = 0;
+    if (!in.modeNull && !in.filePath1Null) {
+        out.wbool = ServerDirectoryTest(textOf(in.mode, 0), textOf(in.filePath1, 0)) ? 1 : 0;
+    }
+}
+
+void answerFileOperation(const FileOperationInput::Type& in, WboolOutput::Type& out)
+{
+    out.wboolNull = 0;
+    out.wbool = 0;
+    if (!in.modeNull && !in.filePath1Null) {
+        out.wbool =
+            ServerFileOperation(textOf(in.mode, 0), textOf(in.filePath1, 0), textOf(in.filePath2, in.filePath2Null))
+                ? 1
+                : 0;
+    }
+}
+
+void answerShortName(const ShortNameInput::Type& in, ShortNameOutput::Type& out)
+{
+    out.shortNameNull = 0;
+    setText(out.shortName, ServerShortFileName(textOf(in.longName, in.longNameNull)));
+}
+
+// A selectable procedure that answers one row.
+template <typename In, typename Out, void (*Answer)(const typename In::Type&, typename Out::Type&)>
+class OneRowProcedure : public Firebird::Udr::Procedure<OneRowProcedure<In, Out, Answer>, Status>
+{
+public:
+    using InMessage = In;
+    using OutMessage = Out;
+
+    OneRowProcedure(Status*, Firebird::IExternalContext*, Firebird::IRoutineMetadata*) {}
+
+    Firebird::IExternalResultSet* open(Status*, Firebird::IExternalContext* context, void* in, void* out) override
+    {
+        auto* input = static_cast<typename In::Type*>(in);
+        auto* output = static_cast<typename Out::Type*>(out);
+        try {
+            Answer(*input, *output);
+        } catch (...) {
+            // Only running out of memory gets here; the answer stays a failure.
+        }
+        // The engine owns the result set from here and releases it with dispose().
+        return std::make_unique<Row>(context, this, input, output).release();
+    }
+
+private:
+    class Row : public Firebird::Udr::ResultSet<Row, OneRowProcedure, In, Out, Status>
+    {
+    public:
+        Row(Firebird::IExternalContext* context, OneRowProcedure* procedure, typename In::Type* in,
+            typename Out::Type* out)
+            : Firebird::Udr::ResultSet<Row, OneRowProcedure, In, Out, Status>(context, procedure, in, out)
+        {
+        }
+
+        FB_BOOLEAN fetch(Status*) override
+        {
+            const bool first = !m_delivered;
+            m_delivered = true;
+            return first ? FB_TRUE : FB_FALSE;
+        }
+
+    private:
+        bool m_delivered = false;
+    };
+};
+
+using DirectoryTestProcedure = OneRowProcedure<DirectoryTestInput, WboolOutput, &answerDirectoryTest>;
+using FileOperationProcedure = OneRowProcedure<FileOperationInput, WboolOutput, &answerFileOperation>;
+using ShortNameProcedure = OneRowProcedure<ShortNameInput, ShortNameOutput, &answerShortName>;
+
+// Registered with the engine when the module is loaded.
+Firebird::Udr::ProcedureFactoryImpl<DirectoryTestProcedure, Status> directoryTestFactory("DIRECTORYTEST");
+Firebird::Udr::ProcedureFactoryImpl<FileOperationProcedure, Status> fileOperationFactory("FILEOPERATION");
+Firebird::Udr::ProcedureFactoryImpl<ShortNameProcedure, Status> shortNameFactory("LONGTOSHORTFILENAME");
+
+} // namespace
+} // namespace rendo
+
+FB_UDR_IMPLEMENT_ENTRY_POINT

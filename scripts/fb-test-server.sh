@@ -116,8 +116,10 @@ EOF
         echo "create database '$dir/security3.fdb';" | isql-fb -q -user SYSDBA
         isql-fb -q -user SYSDBA -i "$SECURITY_SQL" "$dir/security3.fdb"
         # The user may create databases, so that tests own the databases they make.
-        printf "create or alter user %s password '%s' using plugin Srp;\ngrant create database to user %s;\ncommit;\n" \
-            "$TEST_USER" "$TEST_PASSWORD" "$TEST_USER" | isql-fb -q -user SYSDBA "$dir/security3.fdb"
+        # It also administers the server, as the product's database user does: the list of
+        # attached databases is a service for administrators only.
+        printf "create or alter user %s password '%s' grant admin role using plugin Srp;\ngrant create database to user %s;\ncreate or alter global mapping rendo_admin using plugin Srp from user %s to role rdb\$admin;\ncommit;\n" \
+            "$TEST_USER" "$TEST_PASSWORD" "$TEST_USER" "$TEST_USER" | isql-fb -q -user SYSDBA "$dir/security3.fdb"
     } >"$dir/setup.log" 2>&1 || {
         cat "$dir/setup.log" >&2
         die "could not create the security database in $dir"

@@ -223,17 +223,18 @@ std::vector<std::string> FbServiceManager::run(const std::vector<unsigned char>&
 
 std::vector<std::string> FbServiceManager::validate(const std::string& database, bool online)
 {
-    return run(buildBlock(Firebird::IXpbBuilder::SPB_START,
-                          [&](Firebird::ThrowStatusWrapper* status, Firebird::IXpbBuilder* b) {
-                              if (online) {
-                                  b->insertTag(status, isc_action_svc_validate);
-                                  b->insertString(status, isc_spb_dbname, database.c_str());
-                              } else {
-                                  b->insertTag(status, isc_action_svc_repair);
-                                  b->insertString(status, isc_spb_dbname, database.c_str());
-                                  b->insertInt(status, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
-                              }
-                          }));
+    return run(buildBlock(
+        Firebird::IXpbBuilder::SPB_START, [&](Firebird::ThrowStatusWrapper* status, Firebird::IXpbBuilder* b) {
+            if (online) {
+                b->insertTag(status, isc_action_svc_validate);
+                b->insertString(status, isc_spb_dbname, database.c_str());
+            } else {
+                b->insertTag(status, isc_action_svc_repair);
+                b->insertString(status, isc_spb_dbname, database.c_str());
+                b->insertInt(status, isc_spb_options,
+                             isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
+            }
+        }));
 }
 
 std::vector<std::string> FbServiceManager::backup(const std::string& database, const std::string& backupFile)

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "calendar/EraTable.h"
 #include "calendar/Wareki.h"
+#include "data/AccDatValidation.h"
 #include "data/DbErrorLog.h"
 #include "data/EraTableLoader.h"
 #include "data/SharedSettings.h"
@@ -341,6 +342,55 @@ TEST_F(TDMTest, EraTableComesFromGengoOrTheBuiltInEras)
     LoadEraTable(DM());
     EXPECT_EQ(EraTable().size(), 5u);
     ClearEraTable();
+}
+
+// Overwrites one data page of the first table a script created with junk.
+void DamageFirstTable(const std::string& file)
+{
+    constexpr std::streamoff kPageSize = 8192;
+    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+    const auto pages = static_cast<std::streamoff>(std::filesystem::file_size(file)) / kPageSize;
+    for (std::streamoff page = 0; page < pages; ++page) {
+        unsigned char header[22] = {};
+        data.seekg(page * kPageSize);
+        data.read(reinterpret_cast<char*>(header), sizeof header);
+        // Page type 5 is a data page; its table id sits at offset 20; 128 is the first user table.
+        if (header[0] == 5 && (header[20] | header[21] << 8) == 128) {
+            const std::string junk(kPageSize, '\xA5');
+            data.seekp(page * kPageSize);
+            data.write(junk.data(), kPageSize);
+            return;
+        }
+    }
+    FAIL() << "no data page found";
+}
+
+TEST_F(TDMTest, ValidationPassesASoundFileAndFindsADamagedCopy)
+{
+    ScopedDataModule module;
+    ASSERT_TRUE(DM().fnAccDatConnected("", dataPath(), 0));
+    {
+        TransactionScope scope(DM().IBTransactionDAT);
+        FbStatement insert(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+        insert.setSql("INSERT INTO ACCDEF1 (DATATYPE, CODETYPE) VALUES (1, 0)");
+        for (int i = 0; i < 50; ++i) {
+            insert.execute();
+        }
+        scope.commit();
+    }
+    const std::string file = dataPath() + "/vxacc.fdb";
+    EXPECT_TRUE(ValidateAccDat(DM(), ServiceProtocol::Local, "", file));
+    // The company connection was let go for the run and is back.
+    EXPECT_TRUE(DM().IBDatabaseDAT.isConnected());
+    EXPECT_EQ(DM().IBDatabaseDAT.databaseName(), file);
+
+    DM().fnAccDatClose("", 0, 0);
+    const std::string copy = m_db.folder() + "/damaged.fdb";
+    std::filesystem::copy_file(file, copy);
+    DamageFirstTable(copy);
+    EXPECT_FALSE(ValidateAccDat(DM(), ServiceProtocol::Local, "", copy));
+    // A file that is not there cannot be checked: no proof of damage.
+    EXPECT_TRUE(ValidateAccDat(DM(), ServiceProtocol::Local, "", m_db.folder() + "/missing.fdb"));
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+// The data module in client/server mode against a real Firebird server on loopback: the
+// location-aware file operations go through the server's procedures, and the server's
+// list of attached databases answers AccDatInConnection.
+
+#include "TestDatabase.h"
+#include "data/DbErrorLog.h"
+#include "data/SharedSettings.h"
+#include "data/SqlScript.h"
+#include "data/TDM.h"
+#include "util/RecordingMessageService.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class DataModuleServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = Environment("RENDO_TEST_SERVER");
+        if (m_server.empty()) {
+            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+        }
+        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+        {
+            FbAttachment creator;
+            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), options, 8192, false);
+            for (const char* script : {"system.sql", "system-udr.sql"}) {
+                SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
+            }
+        }
+        m_saved = Shared();
+        Shared().ConnectionMode = 1;
+        Shared().DatabaseHost = m_server;
+        Shared().SystemDataFolder = m_db.folder();
+        Shared().DatabaseUser = options.user;
+        Shared().DatabasePassword = options.password;
+        Shared().AppDataFolder = m_appData.path().toStdString();
+        ResetDbErrorStateForTests();
+    }
+    void TearDown() override
+    {
+        if (!m_server.empty()) {
+            Shared() = m_saved;
+        }
+    }
+
+    std::string m_server;
+    TestDatabase m_db;
+    QTemporaryDir m_appData;
+    TSharedSettings m_saved;
+};
+
+TEST_F(DataModuleServerTest, FileOperationsGoThroughTheServer)
+{
+    RecordingMessageService messages;
+    ScopedDataModule module;
+    const std::string folder = m_db.path("DATA/7");
+    // The system database is connected for each call and let go afterwards.
+    EXPECT_TRUE(DM().DataForceDir(folder, 1));
+    EXPECT_FALSE(DM().IBDatabaseDEF.isConnected());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(DM().DataDirExists(folder, 2));
+
+    std::ofstream(folder + "/a.txt") << "a";
+    EXPECT_TRUE(DM().DataFileExists(folder + "/a.txt", 1));
+    EXPECT_TRUE(DM().DataCopyFile(folder + "/a.txt", m_db.path("DATA/8/b.txt"), 1));
+    EXPECT_TRUE(fs::exists(m_db.path("DATA/8/b.txt")));
+    EXPECT_TRUE(DM().DataMoveFile(m_db.path("DATA/8/b.txt"), m_db.path("DATA/8/c.txt"), 1));
+    EXPECT_FALSE(fs::exists(m_db.path("DATA/8/b.txt")));
+    EXPECT_EQ(DM().DataShortFileName(folder, 1), folder);
+    EXPECT_TRUE(DM().DataDeleteFile(m_db.path("DATA/8/c.txt"), 1, false));
+    EXPECT_TRUE(DM().DataRemoveDir(m_db.path("DATA/8"), 1, false));
+    EXPECT_FALSE(fs::exists(m_db.path("DATA/8")));
+    EXPECT_FALSE(DM().DataFileExists(folder + "/missing.txt", 1));
+    EXPECT_TRUE(messages.shown().empty());
+
+    // With the system database already connected, it stays connected.
+    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+    EXPECT_TRUE(DM().DataDirExists(folder, 1));
+    EXPECT_TRUE(DM().IBDatabaseDEF.isConnected());
+}
+
+TEST_F(DataModuleServerTest, TheServerListsTheSystemDatabaseAsAttached)
+{
+    ScopedDataModule module;
+    ASSERT_TRUE(DM().fnAccDefConnected("", 1));
+    EXPECT_EQ(DM().IBDatabaseDEF.databaseName(), m_server + ":" + m_db.path("vxaccdef.fdb"));
+    // Kept, the program's own attachment is seen by the server.
+    EXPECT_TRUE(DM().AccDatInConnection(0, "", 1, m_db.folder()));
+    // Let go, it is not; and it is back afterwards.
+    EXPECT_FALSE(DM().AccDatInConnection(0, "", 0, m_db.folder()));
+    EXPECT_TRUE(DM().IBDatabaseDEF.isConnected());
+}
+
+} // namespace
+} // namespace rendo

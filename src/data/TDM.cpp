@@ -351,6 +351,40 @@ bool TDM::fnExistence_Field(const std::string& table, const std::string& column)
     return result;
 }
 
+bool TDM::runOnSystemDatabase(const char* where, const QString& message, const std::function<void()>& work)
+{
+    bool connectedHere = false;
+    if (!IBDatabaseDEF.isConnected()) {
+        if (!fnAccDefConnected(Shared().DatabaseHost, 1)) {
+            return false;
+        }
+        connectedHere = true;
+    }
+    bool done = false;
+    try {
+        TransactionScope scope(IBTransactionDEF);
+        try {
+            work();
+            IBSQLDEF.close();
+            scope.commit();
+            done = true;
+        } catch (const EFirebirdError& error) {
+            IBSQLDEF.close();
+            Report(error, where, message);
+        }
+    } catch (const EFirebirdError& error) {
+        // The transaction could not even start.
+        Report(error, where, message);
+    }
+    if (connectedHere) {
+        try {
+            IBDatabaseDEF.detach();
+        } catch (const EFirebirdError&) {
+        }
+    }
+    return done;
+}
+
 bool TDM::ServerFileOperation(const std::string& word, const std::string& path1, const std::string& path2)
 {
     const std::string mode = Upper(word);
@@ -359,17 +393,10 @@ bool TDM::ServerFileOperation(const std::string& word, const std::string& path1,
     if ((!directoryWord && !fileWord) || IsBlank(path1) || (mode == "FCOPY" && IsBlank(path2))) {
         return false;
     }
-    bool connectedHere = false;
-    if (!IBDatabaseDEF.isConnected()) {
-        if (!fnAccDefConnected(Shared().DatabaseHost, 1)) {
-            return false;
-        }
-        connectedHere = true;
-    }
     bool result = false;
-    try {
-        TransactionScope scope(IBTransactionDEF);
-        try {
+    const bool done = runOnSystemDatabase(
+        "TDM.ServerFileOperation",
+        QStringLiteral("サーバーへのファイル操作(%1)に失敗しました。").arg(QString::fromStdString(word)), [&] {
             IBSQLDEF.close();
             IBSQLDEF.clearSql();
             if (directoryWord) {
@@ -382,27 +409,8 @@ bool TDM::ServerFileOperation(const std::string& word, const std::string& path1,
             IBSQLDEF.param("FILEPATH1").setText(path1);
             IBSQLDEF.open();
             result = !IBSQLDEF.eof() && IBSQLDEF.field("WBOOL").asInteger() == 1;
-            IBSQLDEF.close();
-            scope.commit();
-        } catch (const EFirebirdError& error) {
-            IBSQLDEF.close();
-            result = false;
-            Report(error, "TDM.ServerFileOperation",
-                   QStringLiteral("サーバーへのファイル操作(%1)に失敗しました。").arg(QString::fromStdString(word)));
-        }
-    } catch (const EFirebirdError& error) {
-        // The transaction could not even start.
-        result = false;
-        Report(error, "TDM.ServerFileOperation",
-               QStringLiteral("サーバーへのファイル操作(%1)に失敗しました。").arg(QString::fromStdString(word)));
-    }
-    if (connectedHere) {
-        try {
-            IBDatabaseDEF.detach();
-        } catch (const EFirebirdError&) {
-        }
-    }
-    return result;
+        });
+    return done && result;
 }
 
 std::string TDM::ServerLongToShortFileName(const std::string& longPath)
@@ -410,44 +418,20 @@ std::string TDM::ServerLongToShortFileName(const std::string& longPath)
     if (IsBlank(longPath)) {
         return std::string();
     }
-    bool connectedHere = false;
-    if (!IBDatabaseDEF.isConnected()) {
-        if (!fnAccDefConnected(Shared().DatabaseHost, 1)) {
-            return std::string();
-        }
-        connectedHere = true;
-    }
     std::string result;
-    const QString message = QStringLiteral("サーバーからのファイル名の変換(LongToShort)に失敗しました。");
-    try {
-        TransactionScope scope(IBTransactionDEF);
-        try {
-            IBSQLDEF.close();
-            IBSQLDEF.clearSql();
-            IBSQLDEF.addSql("SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
-            IBSQLDEF.param("LONGNAME").setText(longPath);
-            IBSQLDEF.open();
-            if (!IBSQLDEF.eof()) {
-                result = IBSQLDEF.field("SHORTNAME").asText();
-            }
-            IBSQLDEF.close();
-            scope.commit();
-        } catch (const EFirebirdError& error) {
-            IBSQLDEF.close();
-            result.clear();
-            Report(error, "TDM.ServerLongToShortFileName", message);
-        }
-    } catch (const EFirebirdError& error) {
-        result.clear();
-        Report(error, "TDM.ServerLongToShortFileName", message);
-    }
-    if (connectedHere) {
-        try {
-            IBDatabaseDEF.detach();
-        } catch (const EFirebirdError&) {
-        }
-    }
-    return result;
+    const bool done =
+        runOnSystemDatabase("TDM.ServerLongToShortFileName",
+                            QStringLiteral("サーバーからのファイル名の変換(LongToShort)に失敗しました。"), [&] {
+                                IBSQLDEF.close();
+                                IBSQLDEF.clearSql();
+                                IBSQLDEF.addSql("SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
+                                IBSQLDEF.param("LONGNAME").setText(longPath);
+                                IBSQLDEF.open();
+                                if (!IBSQLDEF.eof()) {
+                                    result = IBSQLDEF.field("SHORTNAME").asText();
+                                }
+                            });
+    return done ? result : std::string();
 }
 
 bool TDM::DataFileExists(const std::string& path, int mode)

@@ -121,7 +121,10 @@ private:
     bool connectDatabase(FbAttachment& database, const std::string& host, const std::string& folder,
                          const std::string& file);
     std::string serviceHost(const std::string& host) const;
-    bool reportConnectError(const std::exception& error, const char* where, const QString& message);
+    // Runs work on IBSQLDEF in the system transaction (rule of TransactionScope), connecting
+    // the system database for the call when it is not connected; a database error is
+    // reported with where and message. True when work ran to its end.
+    bool runOnSystemDatabase(const char* where, const QString& message, const std::function<void()>& work);
 
     DataSetBookkeeping* m_bookkeeping = nullptr;
     bool m_dataSetOpen = false;

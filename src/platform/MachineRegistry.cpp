@@ -31,29 +31,11 @@ std::vector<std::string_view> splitKeyPath(std::string_view path)
     return names;
 }
 
-char foldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Equal without regard to the case of single-byte ASCII letters; the trail byte of a
 // double-byte character is compared as it is.
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
-                return false;
-            }
-            ++i;
-        } else if (foldAscii(a[i]) != foldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return SameTextAsciiCase(a, b);
 }
 
 // Whether `names` starts with all of `prefix`.

@@ -1,6 +1,7 @@
 #include "util/IniFile.h"
 
 #include "util/Cp932.h"
+#include "util/ShiftJisText.h"
 
 #include <cerrno>
 #include <charconv>
@@ -16,11 +17,6 @@
 namespace rendo {
 
 namespace {
-
-bool isLead(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 bool isBlank(char c)
 {
@@ -39,36 +35,18 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-char foldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // ASCII letters match in either case, but only where they are characters of their own:
 // the second byte of a double-byte character is compared as it is.
 bool namesEqual(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (isLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
-                return false;
-            }
-            ++i;
-        } else if (foldAscii(a[i]) != foldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return SameTextAsciiCase(a, b);
 }
 
 // Position of an ASCII byte that stands as a character of its own, skipping double-byte characters.
 std::size_t findChar(std::string_view s, char c)
 {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (isLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+        if (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
             ++i;
         } else if (s[i] == c) {
             return i;

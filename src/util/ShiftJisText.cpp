@@ -107,6 +107,25 @@ QString ToFullWidth(const QString& text)
 
 } // namespace
 
+bool SameTextAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+                return false;
+            }
+            ++i;
+        } else if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::size_t CharLengthAt(std::string_view text, std::size_t pos)
 {
     if (pos + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[pos]))) {

@@ -21,6 +21,11 @@ inline bool IsTrailByte(unsigned char b)
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// Equal without regard to the case of single-byte ASCII letters, as Windows compares
+// names in ini files and the registry; the trail byte of a double-byte character is
+// compared as it is (0x83 0x41 and 0x83 0x61 are different characters).
+bool SameTextAsciiCase(std::string_view a, std::string_view b);
+
 // Length in bytes of the character starting at pos (1 or 2; 1 for a lone lead byte at the end).
 std::size_t CharLengthAt(std::string_view text, std::size_t pos);
 

@@ -393,6 +393,23 @@ TEST_F(TDMTest, ValidationPassesASoundFileAndFindsADamagedCopy)
     EXPECT_TRUE(ValidateAccDat(DM(), ServiceProtocol::Local, "", m_db.folder() + "/missing.fdb"));
 }
 
+TEST_F(TDMTest, FileManagerDatabaseConnectsOnlyWhenItsFileExists)
+{
+    RecordingMessageService messages;
+    ScopedDataModule module;
+    EXPECT_FALSE(DM().fnFileManConnected(""));
+    const std::string script = WriteScript(m_db.folder(), "fileman.sql", "CREATE TABLE FILEMAN (ID INTEGER);\n");
+    m_db.create("sys/vxfileman.fdb", script);
+    EXPECT_TRUE(DM().fnFileManConnected(""));
+    EXPECT_TRUE(DM().fnFileManConnected(""));
+    EXPECT_TRUE(DM().IBFileMan.isConnected());
+    // Failures stay silent.
+    DM().IBFileMan.detach();
+    std::ofstream(m_db.folder() + "/sys/vxfileman.fdb", std::ios::trunc) << "not a database";
+    EXPECT_FALSE(DM().fnFileManConnected(""));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 } // namespace
 } // namespace rendo
 

@@ -10,10 +10,12 @@
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace rendo {
 namespace {
@@ -102,8 +104,16 @@ TEST_F(DataModuleServerTest, TheServerListsTheSystemDatabaseAsAttached)
     EXPECT_EQ(DM().IBDatabaseDEF.databaseName(), m_server + ":" + m_db.path("vxaccdef.fdb"));
     // Kept, the program's own attachment is seen by the server.
     EXPECT_TRUE(DM().AccDatInConnection(0, "", 1, m_db.folder()));
-    // Let go, it is not; and it is back afterwards.
-    EXPECT_FALSE(DM().AccDatInConnection(0, "", 0, m_db.folder()));
+    // Let go, it is not; and it is back afterwards. The server may take a moment to close
+    // the file after the last detach, so a few looks are allowed.
+    bool seen = true;
+    for (int attempt = 0; attempt < 5 && seen; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        seen = DM().AccDatInConnection(0, "", 0, m_db.folder());
+    }
+    EXPECT_FALSE(seen);
     EXPECT_TRUE(DM().IBDatabaseDEF.isConnected());
 }
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rendo {
+
+class DemoCompany;
+struct FbConnectOptions;
+
+struct DemoOptions
+{
+    std::string root;  // becomes MBRENDO_ROOT
+    int companies = 0; // further plain corporations
+    int assets = 0;    // generated assets added to the first company
+    std::uint64_t seed = 1;
+    bool force = false;        // build into a folder that is not empty
+    std::string programFolder; // holds AppInfo.ini and the folder "schema"
+};
+
+// The accounting product's side of the world in a folder: machine registry, settings files,
+// the system database and company data sets, as the product would have left them after
+// installation and some work. The same seed gives the same databases.
+//
+// Use: prepare(), then build(); when build() throws, the caller shuts the database engine
+// down and calls removeUnfinished(), so that no half-built installation stays behind.
+class DemoInstallation
+{
+public:
+    explicit DemoInstallation(DemoOptions options);
+    ~DemoInstallation();
+    DemoInstallation(const DemoInstallation&) = delete;
+    DemoInstallation& operator=(const DemoInstallation&) = delete;
+
+    // Reads the product description and checks the options and the folder. A folder that
+    // is not empty is refused unless forced; forcing removes the places of an earlier
+    // installation from it (and nothing else). Creates the folder when absent. Throws
+    // std::runtime_error with a message for people (UTF-8) and changes nothing then.
+    void prepare();
+    // Builds the installation; throws on any failure.
+    void build();
+    // Takes away what build() made. Never throws.
+    void removeUnfinished() noexcept;
+
+    // The absolute folder (after prepare()).
+    const std::string& root() const { return m_root; }
+    // What to use: the operators with their passwords, then the data sets.
+    std::vector<QString> reportLines() const;
+
+private:
+    struct Places;
+    struct Description;
+    struct Login
+    {
+        int code;
+        std::string password;
+    };
+
+    void readDescription();
+    void writeRegistry() const;
+    void writeSettings() const;
+    void writeSecurity();
+    void createTemplates(const FbConnectOptions& options);
+    void createSystemDatabase(const FbConnectOptions& options);
+    void removeOwnPlaces() const noexcept;
+
+    DemoOptions m_options;
+    std::string m_root;
+    std::unique_ptr<Description> m_description;
+    std::unique_ptr<Places> m_places;
+    bool m_createdRoot = false;
+    bool m_rootWasEmpty = false;
+    bool m_building = false;
+    std::string m_easyAlphabet;
+    std::string m_easyKey;
+    std::vector<Login> m_logins;
+    std::vector<std::unique_ptr<DemoCompany>> m_companies;
+};
+
+} // namespace rendo

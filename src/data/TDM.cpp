@@ -299,22 +299,25 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& dataPat
     return false;
 }
 
-bool TDM::fnExistence_Table(const std::string& table)
+bool TDM::countsAnyColumn(const std::string& sql, const std::vector<std::pair<const char*, std::string>>& params,
+                          const char* where, const QString& message)
 {
     TransactionScope scope(IBTransactionDAT);
     bool result = false;
     try {
         IBQACC1.close();
         IBQACC1.clearSql();
-        IBQACC1.addSql("SELECT Count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:Table_NAME");
-        IBQACC1.param("Table_NAME").setText(table);
+        IBQACC1.addSql(sql);
+        for (const auto& [name, value] : params) {
+            IBQACC1.param(name).setText(value);
+        }
         IBQACC1.open();
         result = !IBQACC1.eof() && IBQACC1.fieldAt(0).asInteger() > 0;
         IBQACC1.close();
         scope.commit();
     } catch (const EFirebirdError& error) {
         IBQACC1.close();
-        Report(error, "TDM.fnExistence_Table", QStringLiteral("テーブルの存在情報の取得に失敗しました。"));
+        Report(error, where, message);
         scope.commitQuietly();
         return false;
     } catch (...) {
@@ -324,31 +327,19 @@ bool TDM::fnExistence_Table(const std::string& table)
     return result;
 }
 
+bool TDM::fnExistence_Table(const std::string& table)
+{
+    return countsAnyColumn("SELECT Count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:Table_NAME",
+                           {{"Table_NAME", table}}, "TDM.fnExistence_Table",
+                           QStringLiteral("テーブルの存在情報の取得に失敗しました。"));
+}
+
 bool TDM::fnExistence_Field(const std::string& table, const std::string& column)
 {
-    TransactionScope scope(IBTransactionDAT);
-    bool result = false;
-    try {
-        IBQACC1.close();
-        IBQACC1.clearSql();
-        IBQACC1.addSql("SELECT count(*) FROM RDB$RELATION_FIELDS WHERE (RDB$RELATION_NAME=:TABLE_NAME) AND "
-                       "(RDB$FIELD_NAME=:FIELD_NAME )");
-        IBQACC1.param("TABLE_NAME").setText(table);
-        IBQACC1.param("FIELD_NAME").setText(column);
-        IBQACC1.open();
-        result = !IBQACC1.eof() && IBQACC1.fieldAt(0).asInteger() > 0;
-        IBQACC1.close();
-        scope.commit();
-    } catch (const EFirebirdError& error) {
-        IBQACC1.close();
-        Report(error, "TDM.fnExistence_Field", QStringLiteral("テーブル項目の存在情報の取得に失敗しました。"));
-        scope.commitQuietly();
-        return false;
-    } catch (...) {
-        IBQACC1.close();
-        throw;
-    }
-    return result;
+    return countsAnyColumn("SELECT count(*) FROM RDB$RELATION_FIELDS WHERE (RDB$RELATION_NAME=:TABLE_NAME) AND "
+                           "(RDB$FIELD_NAME=:FIELD_NAME )",
+                           {{"TABLE_NAME", table}, {"FIELD_NAME", column}}, "TDM.fnExistence_Field",
+                           QStringLiteral("テーブル項目の存在情報の取得に失敗しました。"));
 }
 
 bool TDM::runOnSystemDatabase(const char* where, const QString& message, const std::function<void()>& work)

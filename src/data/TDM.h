@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rendo {
 
@@ -121,6 +123,10 @@ private:
     bool connectDatabase(FbAttachment& database, const std::string& host, const std::string& folder,
                          const std::string& file);
     std::string serviceHost(const std::string& host) const;
+    // Runs a count over the system tables on IBQACC1 in the company transaction; true when
+    // it counts more than 0, false (reported) on a database error.
+    bool countsAnyColumn(const std::string& sql, const std::vector<std::pair<const char*, std::string>>& params,
+                         const char* where, const QString& message);
     // Runs work on IBSQLDEF in the system transaction (rule of TransactionScope), connecting
     // the system database for the call when it is not connected; a database error is
     // reported with where and message. True when work ran to its end.

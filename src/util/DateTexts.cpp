@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace rendo {
@@ -35,6 +36,16 @@ QString EraText(const TWarekiRec& wareki, int kind)
     default:
         return QString();
     }
+}
+
+bool IsOneOf(const QString& pattern, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (pattern == QString::fromUtf8(name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString RemoveAllSpaces(QString text)
@@ -176,14 +187,7 @@ QString DateTextKanji(const QString& pattern, int kind, TDateTime date)
     if (!IsValidDate(date)) {
         return QString();
     }
-    const auto is = [&pattern](std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (pattern == QString::fromUtf8(name)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto is = [&pattern](std::initializer_list<const char*> names) { return IsOneOf(pattern, names); };
     if (EraDisplay()) {
         const TWarekiRec w = ToWareki(date);
         const QByteArray era = EraText(w, kind).toUtf8();
@@ -251,14 +255,7 @@ QString DateTextSlash(const QString& pattern, int kind, TDateTime date)
     if (!IsValidDate(date)) {
         return QString();
     }
-    const auto is = [&pattern](std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (pattern == QString::fromUtf8(name)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto is = [&pattern](std::initializer_list<const char*> names) { return IsOneOf(pattern, names); };
     if (EraDisplay()) {
         const TWarekiRec w = ToWareki(date);
         const QByteArray era = EraText(w, kind).toUtf8();

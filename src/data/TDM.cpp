@@ -241,7 +241,15 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
     }
     const std::string useHost = host.empty() ? Shared().DatabaseHost : host;
     const std::string file = kind == 0 ? Shared().SystemDbFileName : Shared().CompanyDbFileName;
-    const std::string target = DataShortFileName(Lower(JoinServerPath(folder, file)), Shared().ConnectionMode);
+    // Names compare in their short form without regard to case. The short form is taken
+    // before lower-casing (a lower-cased name does not exist on a case-sensitive system),
+    // and a name that cannot be converted stays as it is: two failed conversions must not
+    // compare equal.
+    const auto comparable = [this](const std::string& path) {
+        const std::string shortName = DataShortFileName(path, Shared().ConnectionMode);
+        return Lower(shortName.empty() ? path : shortName);
+    };
+    const std::string target = comparable(JoinServerPath(folder, file));
     FbAttachment& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
     const bool ownWasConnected = own.isConnected();
     const std::string ownName = own.databaseName();
@@ -255,7 +263,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
             own.detach();
         }
         for (const std::string& name : service.attachedDatabases().names) {
-            if (DataShortFileName(Lower(name), Shared().ConnectionMode) == target) {
+            if (comparable(name) == target) {
                 found = true;
             }
         }

@@ -104,12 +104,18 @@ TEST_F(DataModuleServerTest, TheServerListsTheSystemDatabaseAsAttached)
     EXPECT_EQ(DM().IBDatabaseDEF.databaseName(), m_server + ":" + m_db.path("vxaccdef.fdb"));
     // Kept, the program's own attachment is seen by the server.
     EXPECT_TRUE(DM().AccDatInConnection(0, "", 1, m_db.folder()));
+    // Another database attached on the server, in a folder whose name has capitals, is
+    // not taken for ours.
+    const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+    fs::create_directories(m_db.path("Other"));
+    FbAttachment other;
+    other.create(m_server + ":" + m_db.path("Other/vxacc.fdb"), options, 8192, false);
     // Let go, it is not; and it is back afterwards. The server may take a moment to close
     // the file after the last detach, so a few looks are allowed.
     bool seen = true;
-    for (int attempt = 0; attempt < 5 && seen; ++attempt) {
+    for (int attempt = 0; attempt < 20 && seen; ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         seen = DM().AccDatInConnection(0, "", 0, m_db.folder());
     }

@@ -1,5 +1,6 @@
 #include "DbErrorLog.h"
 
+#include "FbError.h"
 #include "FbErrorText.h"
 #include "SharedSettings.h"
 #include "util/Cp932.h"
@@ -179,6 +180,12 @@ void ReportDbError(const DbErrorInfo& error, const QString& where, const QString
             terminate();
         }
     }
+}
+
+void ReportDbError(const EFirebirdError& error, const char* where, const QString& message)
+{
+    ReportDbError(DbErrorInfo{error.errorCode(), error.sqlCode(), error.messageText()}, QString::fromUtf8(where),
+                  message);
 }
 
 void ShowErrorDetail(const QString& message, const QString& detail, MessageKind kind)

@@ -8,6 +8,8 @@
 
 namespace rendo {
 
+class EFirebirdError;
+
 // A database error as the client library reports it.
 struct DbErrorInfo
 {
@@ -22,6 +24,8 @@ struct DbErrorInfo
 // network connection or an internal consistency failure is fatal: the closing message is
 // shown, the terminate hook is called, and every later report stays silent.
 void ReportDbError(const DbErrorInfo& error, const QString& where, const QString& message);
+// The same for an error of the client layer, with the where-text as written in the code.
+void ReportDbError(const EFirebirdError& error, const char* where, const QString& message);
 
 // Shows the message, and the detail under "[詳細情報]" when there is one; nothing when
 // both are empty.

@@ -114,12 +114,6 @@ const std::string& TypeOf(const RegistrySetting& setting)
     return setting.text ? RegTypeText() : RegTypeInteger();
 }
 
-void Report(const EFirebirdError& error, const char* where, const QString& message)
-{
-    ReportDbError(DbErrorInfo{error.errorCode(), error.sqlCode(), error.messageText()}, QString::fromUtf8(where),
-                  message);
-}
-
 // NAME, JYUSHO and TEL of the "name=value" lines of SYSTEMINI row 10.
 std::string LineValue(const std::string& lines, const std::string& name)
 {
@@ -390,8 +384,8 @@ bool fnGetSysDef()
         return true;
     } catch (const EFirebirdError& error) {
         query.close();
-        Report(error, "TDM.fnGetSysDef",
-               QStringLiteral("システム情報の取得に失敗しました。\rアプリケーションを終了します。"));
+        ReportDbError(error, "TDM.fnGetSysDef",
+                      QStringLiteral("システム情報の取得に失敗しました。\rアプリケーションを終了します。"));
     } catch (const std::exception& error) {
         query.close();
         ShowErrorDetail(QStringLiteral("システム情報の取得に失敗しました。\rアプリケーションを終了します。"),
@@ -451,7 +445,7 @@ bool fnPutSysDef()
         return stored;
     } catch (const EFirebirdError& error) {
         query.close();
-        Report(error, "TDM.fnPutSysDef", message);
+        ReportDbError(error, "TDM.fnPutSysDef", message);
     } catch (const std::exception& error) {
         query.close();
         ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);

@@ -11,12 +11,6 @@
 namespace rendo {
 namespace {
 
-void Report(const EFirebirdError& error, const char* where, const QString& message)
-{
-    ReportDbError(DbErrorInfo{error.errorCode(), error.sqlCode(), error.messageText()}, QString::fromUtf8(where),
-                  message);
-}
-
 void Show(const std::exception& error, const QString& message)
 {
     ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
@@ -60,7 +54,7 @@ std::optional<TRegValue> funcGetSysReg(const std::string& key, const std::string
         return value;
     } catch (const EFirebirdError& error) {
         query.close();
-        Report(error, "TDM.funcGetSysReg", message);
+        ReportDbError(error, "TDM.funcGetSysReg", message);
     } catch (const std::exception& error) {
         query.close();
         Show(error, message);
@@ -99,7 +93,7 @@ bool funcPutSysReg(const std::string& key, const std::string& type, std::int32_t
         return true;
     } catch (const EFirebirdError& error) {
         query.close();
-        Report(error, "TDM.funcPutSysReg", message);
+        ReportDbError(error, "TDM.funcPutSysReg", message);
     } catch (const std::exception& error) {
         query.close();
         Show(error, message);
@@ -141,8 +135,8 @@ bool GetSysIni(std::int32_t row, TSystemIniRec& record)
         if (callersTransaction) {
             throw;
         }
-        Report(error, "TDM.GetSysIni",
-               QStringLiteral("システム情報の取得に失敗しました。\rアプリケーションを終了します。"));
+        ReportDbError(error, "TDM.GetSysIni",
+                      QStringLiteral("システム情報の取得に失敗しました。\rアプリケーションを終了します。"));
     }
     return false;
 }
@@ -185,8 +179,8 @@ bool SetSysIni(const TSystemIniRec& record)
         if (callersTransaction) {
             throw;
         }
-        Report(error, "TDM.SetSysIni",
-               QStringLiteral("システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。"));
+        ReportDbError(error, "TDM.SetSysIni",
+                      QStringLiteral("システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。"));
     }
     return false;
 }

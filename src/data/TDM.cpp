@@ -75,16 +75,6 @@ FbConnectOptions ConnectOptions()
     return options;
 }
 
-DbErrorInfo InfoOf(const EFirebirdError& error)
-{
-    return DbErrorInfo{error.errorCode(), error.sqlCode(), error.messageText()};
-}
-
-void Report(const EFirebirdError& error, const char* where, const QString& message)
-{
-    ReportDbError(InfoOf(error), QString::fromUtf8(where), message);
-}
-
 void Show(const std::exception& error, const QString& message)
 {
     ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
@@ -154,7 +144,7 @@ bool TDM::fnAccDefConnected(const std::string& host, int reportErrors)
         if (reportErrors != 1) {
             throw;
         }
-        Report(error, "TDM.fnAccDefConnected", message);
+        ReportDbError(error, "TDM.fnAccDefConnected", message);
     } catch (const std::exception& error) {
         if (reportErrors != 1) {
             throw;
@@ -181,9 +171,9 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& dataPath
             m_bookkeeping->afterConnect(path);
         }
     } catch (const EFirebirdError& error) {
-        Report(error, "TDM.fnAccDatConnected",
-               QStringLiteral("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
-                              "使用中の可能性がありますので接続パスを確認して下さい。"));
+        ReportDbError(error, "TDM.fnAccDatConnected",
+                      QStringLiteral("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+                                     "使用中の可能性がありますので接続パスを確認して下さい。"));
         if (error.errorCode() != kIoError) {
             DataCheckHookFn check;
             {
@@ -269,7 +259,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
         }
         service.detach();
     } catch (const EFirebirdError& error) {
-        Report(error, "TDM.AccDatInConnection", QStringLiteral("データベースの使用情報の取得に失敗しました。"));
+        ReportDbError(error, "TDM.AccDatInConnection", QStringLiteral("データベースの使用情報の取得に失敗しました。"));
         found = false;
     } catch (const std::exception& error) {
         Show(error, QStringLiteral("データベースの使用情報の取得に失敗しました。"));
@@ -279,7 +269,8 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
         try {
             own.attach(ownName, ConnectOptions());
         } catch (const EFirebirdError& error) {
-            Report(error, "TDM.AccDatInConnection", QStringLiteral("データベースの使用情報の取得に失敗しました。"));
+            ReportDbError(error, "TDM.AccDatInConnection",
+                          QStringLiteral("データベースの使用情報の取得に失敗しました。"));
         }
     }
     return found;
@@ -300,7 +291,7 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& dataPat
         database.drop();
         return true;
     } catch (const EFirebirdError& error) {
-        Report(error, "TDM.AccDatDropDatabase", message);
+        ReportDbError(error, "TDM.AccDatDropDatabase", message);
     } catch (const std::exception& error) {
         Show(error, message);
     }
@@ -325,7 +316,7 @@ bool TDM::countsAnyColumn(const std::string& sql, const std::vector<std::pair<co
         scope.commit();
     } catch (const EFirebirdError& error) {
         IBQACC1.close();
-        Report(error, where, message);
+        ReportDbError(error, where, message);
         scope.commitQuietly();
         return false;
     } catch (...) {
@@ -369,11 +360,11 @@ bool TDM::runOnSystemDatabase(const char* where, const QString& message, const s
             done = true;
         } catch (const EFirebirdError& error) {
             IBSQLDEF.close();
-            Report(error, where, message);
+            ReportDbError(error, where, message);
         }
     } catch (const EFirebirdError& error) {
         // The transaction could not even start.
-        Report(error, where, message);
+        ReportDbError(error, where, message);
     }
     if (connectedHere) {
         try {

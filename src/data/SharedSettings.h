@@ -30,6 +30,10 @@ struct TSharedSettings
     std::int32_t GroupId = 10000;
     std::string ProgramName;
     std::int32_t OperatorCode = 0;
+    // Of the logged-on operator (OPERATOR.OPNAME, JOBLEVEL, JIMUSHO), set by the log-on.
+    std::string OperatorName;
+    std::int32_t OperatorJobLevel = 0;
+    bool OperatorJimusho = false;
     std::string RegisteredDataPath;
     int CurrentDataPlace = 0;
     bool AutoSharedTransfer = false;

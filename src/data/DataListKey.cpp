@@ -1,0 +1,62 @@
+#include "DataListKey.h"
+
+#include "util/ShiftJisText.h"
+
+#include <charconv>
+#include <vector>
+
+namespace rendo {
+
+namespace {
+
+// Folder names of a path, split at either separator on character boundaries ('\' is also
+// the trail byte of common double-byte characters).
+std::vector<std::string> FolderNames(const std::string& path)
+{
+    std::vector<std::string> names(1);
+    for (std::size_t pos = 0; pos < path.size();) {
+        const std::size_t length = CharLengthAt(path, pos);
+        if (length == 1 && (path[pos] == '\\' || path[pos] == '/')) {
+            names.emplace_back();
+        } else {
+            names.back().append(path, pos, length);
+        }
+        pos += length;
+    }
+    return names;
+}
+
+// The folder name as a whole decimal number; 0 when it is not one.
+std::int32_t FolderNumber(const std::string& name)
+{
+    std::int32_t value = 0;
+    const char* first = name.data();
+    const char* last = name.data() + name.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const auto [end, error] = std::from_chars(first, last, value);
+    return (error == std::errc() && end == last && first != last) ? value : 0;
+}
+
+} // namespace
+
+TDataListKey GetDataListKeyFromPath(const std::string& path)
+{
+    TDataListKey key;
+    const std::vector<std::string> names = FolderNames(RemoveSpaces(path));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SameTextAsciiCase(names[i], "DATA") || SameTextAsciiCase(names[i], "CB_DATA")) {
+            if (i + 1 < names.size()) {
+                key.Rec = FolderNumber(names[i + 1]);
+            }
+            if (i + 2 < names.size()) {
+                key.RowNo = FolderNumber(names[i + 2]);
+            }
+            break;
+        }
+    }
+    return key;
+}
+
+} // namespace rendo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rendo {
+
+// The data-list key of a data folder: REC of the slot and ROWNO of a member data set (0 for
+// a slot's own data set, both 0 when not found).
+struct TDataListKey
+{
+    std::int32_t Rec = 0;
+    std::int32_t RowNo = 0;
+};
+
+// The key read from a local folder path: after the first folder named "DATA" or "CB_DATA"
+// (any case), REC is the next folder's number and ROWNO the one after it (0 when missing or
+// not a number). Spaces of either width are ignored; both separators are accepted.
+TDataListKey GetDataListKeyFromPath(const std::string& path);
+
+} // namespace rendo

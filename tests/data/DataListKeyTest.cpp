@@ -1,0 +1,41 @@
+#include "data/DataListKey.h"
+
+#include <gtest/gtest.h>
+
+namespace rendo {
+namespace {
+
+TEST(DataListKey, ReadsSlotAndMemberFromTheFoldersAfterTheDataFolder)
+{
+    struct Case
+    {
+        const char* path;
+        std::int32_t rec;
+        std::int32_t rowNo;
+    };
+    const Case cases[] = {
+        {"C:\\Prog\\DATA\\12\\3", 12, 3},
+        {"/srv/acc/data/12", 12, 0},
+        {"/srv/acc/Cb_Data/0007/02", 7, 2},
+        {"/srv/DATA/12/3/DATA/4", 12, 3},        // the first data folder counts
+        {"/srv/ D A T A /1 2\x81\x40/3", 12, 3}, // spaces of either width are ignored
+        {"/srv/DATA/abc/3", 0, 3},
+        {"/srv/DATA", 0, 0},
+        {"/srv/DATAX/12", 0, 0},
+        {"", 0, 0},
+        {"/srv/DATA/12x/-1", 0, -1},
+        // "\x83\x5C" is one character (a katakana whose trail byte is a backslash), not a
+        // separator.
+        {"/srv/\x83\x5C"
+         "DATA/5",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        const TDataListKey key = GetDataListKeyFromPath(c.path);
+        EXPECT_EQ(key.Rec, c.rec) << c.path;
+        EXPECT_EQ(key.RowNo, c.rowNo) << c.path;
+    }
+}
+
+} // namespace
+} // namespace rendo

@@ -1,1 +1,264 @@
-// placeholder
+#include "DataSetChecks.h"
+
+#include "AccDatValidation.h"
+#include "AccInfo.h"
+#include "DbErrorLog.h"
+#include "FbError.h"
+#include "SharedSettings.h"
+#include "SysDef.h"
+#include "TDM.h"
+#include "TDataInfomation.h"
+#include "TransactionScope.h"
+#include "util/Cp932.h"
+#include "util/InputService.h"
+#include "util/MessageService.h"
+#include "util/ShiftJisText.h"
+
+namespace rendo {
+namespace {
+
+constexpr const char* kLocalHost = "127.0.0.1";
+constexpr int kPasswordTries = 3;
+constexpr int kStatusDamaged = 10;
+
+void RollbackQuietly(FbTransaction& transaction) noexcept
+{
+    if (transaction.inTransaction()) {
+        try {
+            transaction.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+// A folder on a database server keeps its own separator.
+std::string JoinFolder(const std::string& folder, const std::string& file)
+{
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
+        return folder + file;
+    }
+    const bool windowsStyle = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    return folder + (windowsStyle ? '\\' : '/') + file;
+}
+
+// Marks the data set damaged in the data list of the system database; nothing happens when
+// it has no row there.
+void MarkDataListDamaged(TDM& dm, const std::string& dataPath)
+{
+    TransactionScope scope(dm.IBTransactionDEF);
+    const TDataListKey key = GetDataListKey(dataPath);
+    if (key.Rec > 0) {
+        FbStatement& sql = dm.IBSQLDEF;
+        sql.close();
+        sql.clearSql();
+        if (key.RowNo == 0) {
+            sql.addSql("UPDATE DATALIST SET DATA_STATUS=1");
+            sql.addSql("WHERE REC=:REC");
+        } else {
+            sql.addSql("UPDATE CHILD_DATALIST SET DATA_STATUS=1");
+            sql.addSql("WHERE REC=:REC AND ROWNO=:ROWNO");
+            sql.param("ROWNO").setInteger(key.RowNo);
+        }
+        sql.param("REC").setInteger(key.Rec);
+        sql.execute();
+        sql.close();
+    }
+    scope.commit();
+}
+
+} // namespace
+
+std::string fnGetDataBaseVer()
+{
+    TDM& dm = DM();
+    const QString message = QStringLiteral("データベースのバージョンの取得に失敗しました。");
+    try {
+        // Always a fresh transaction, so that the version is the committed one.
+        if (dm.IBTransactionDAT.inTransaction()) {
+            dm.IBTransactionDAT.commit();
+        }
+        dm.IBTransactionDAT.start();
+        FbStatement& query = dm.IBQACC1;
+        query.close();
+        query.clearSql();
+        query.addSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
+        query.open();
+        std::string version = "0.0.0";
+        if (!query.eof()) {
+            version = std::to_string(query.field("MAJOR").asInteger()) + "." +
+                      std::to_string(query.field("MINOR1").asInteger()) + "." +
+                      std::to_string(query.field("MINOR2").asInteger());
+        }
+        query.close();
+        dm.IBTransactionDAT.commit();
+        return version;
+    } catch (const EFirebirdError& error) {
+        dm.IBQACC1.close();
+        ReportDbError(error, "TDM.fnGetDataBaseVer", message);
+        RollbackQuietly(dm.IBTransactionDAT);
+    } catch (const std::exception& error) {
+        dm.IBQACC1.close();
+        ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
+        RollbackQuietly(dm.IBTransactionDAT);
+    }
+    return "0.0.0";
+}
+
+bool CheckDataPassword()
+{
+    const std::string& password = AccInfo().DataPassword;
+    if (password.empty()) {
+        return true;
+    }
+    const QString caption = QStringLiteral("パスワードの確認");
+    const QString hint = QStringLiteral("パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。"
+                                        "3回続けて失敗すると「データ選択」画面に戻ります。");
+    for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
+        const InputRequest request =
+            attempt == 1
+                ? PasswordRequest(caption, QStringLiteral("パスワードを入力して下さい。"), PromptColour::Normal, hint)
+                : PasswordRequest(caption, QStringLiteral("正しいパスワードを入力して下さい。"), PromptColour::Red,
+                                  hint);
+        const InputAnswer answer = AskInput(request);
+        if (!answer.accepted) {
+            return false;
+        }
+        bool lossless = true;
+        const std::string typed = TrimZenkaku(ToCp932(answer.text, &lossless));
+        // A character without a CP932 form would be compared as '?': never a match.
+        if (lossless && typed == password) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DamageCheckEnabled()
+{
+    const auto& registry = SysDef().Registry;
+    const auto it = registry.find("データ破損チェック区");
+    return it == registry.end() || it->second.asInteger() != 0;
+}
+
+int RunDataCheck(const std::string& host, const std::string& dataPath, int force, int quiet)
+{
+    if (force != 1 && !DamageCheckEnabled()) {
+        return 1;
+    }
+    const DataCheckHookFn check = TDM::DataCheckHook();
+    if (!check) {
+        return 1;
+    }
+    return check(host, dataPath, quiet);
+}
+
+int CheckAccDatDamage(const std::string& host, const std::string& dataPath, int quiet)
+{
+    TDM& dm = DM();
+    Shared().DataDamageFound = false;
+    const std::string file = JoinFolder(dataPath, Shared().CompanyDbFileName);
+    // Over the network only to a database server: a stand-alone data set is on this computer
+    // whatever host name the settings still hold.
+    const bool remote = Shared().ConnectionMode != 0 && !host.empty() && host != kLocalHost;
+    const bool sound = remote ? ValidateAccDat(dm, ServiceProtocol::Tcp, host, file)
+                              : ValidateAccDat(dm, ServiceProtocol::Local, std::string(), file);
+    if (sound) {
+        return 1;
+    }
+    Shared().DataDamageFound = true;
+    if (quiet != 1) {
+        ShowMessage(MessageKind::Error,
+                    QStringLiteral("データ検証の結果、このデータは破損している恐れがあります。\r"
+                                   "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。\r"
+                                   "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。"),
+                    mbOK);
+    }
+    // The marks are a courtesy to the data list; the check's answer stands without them.
+    try {
+        MarkDataListDamaged(dm, dataPath);
+    } catch (...) {
+        dm.IBSQLDEF.close();
+    }
+    try {
+        TDataInfomation info;
+        info.setMode(Shared().ConnectionMode);
+        info.SetDataStatus(dataPath, kStatusDamaged);
+    } catch (...) {
+    }
+    return 0;
+}
+
+TDataListKey GetDataListKey(const std::string& dataPath)
+{
+    if (TrimBlanks(dataPath).empty()) {
+        return {};
+    }
+    const int mode = Shared().ConnectionMode;
+    if (mode == 0) {
+        return GetDataListKeyFromPath(dataPath);
+    }
+    if (mode != 1 && mode != 2) {
+        return {};
+    }
+    TDM& dm = DM();
+    TDataListKey key;
+    try {
+        TransactionScope scope(dm.IBTransactionDEF);
+        // A statement of its own, so that a caller's IBSQLDEF is left alone.
+        FbStatement query(dm.IBDatabaseDEF, dm.IBTransactionDEF);
+        try {
+            query.addSql("SELECT REC FROM DATALIST");
+            query.addSql("WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            query.param("GROUPID").setInteger(Shared().GroupId);
+            // Upper-cased as the engine's UPPER does it: ASCII, full-width Latin, Greek and
+            // Cyrillic letters; the trail bytes of double-byte characters stay as they are.
+            query.param("PASNAME").setText(MapString(LCMAP_UPPERCASE, dataPath));
+            query.open();
+            while (!query.eof()) {
+                key.Rec = static_cast<std::int32_t>(query.field("REC").asInteger());
+                query.next();
+            }
+            query.close();
+            scope.commit();
+        } catch (const EFirebirdError&) {
+            query.close();
+            scope.commitQuietly();
+            return {};
+        }
+    } catch (const EFirebirdError&) {
+        // Not even a transaction: no key.
+        return {};
+    }
+    return key;
+}
+
+bool DeleteLogonInfo()
+{
+    TDM& dm = DM();
+    const QString message = QStringLiteral("ログイン情報の削除に失敗しました。");
+    try {
+        TransactionScope scope(dm.IBTransactionDEF);
+        try {
+            FbStatement& query = dm.QueryDef;
+            query.close();
+            query.clearSql();
+            query.addSql("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+            query.param("OPCODE").setInteger(Shared().OperatorCode);
+            query.execute();
+            query.close();
+            scope.commit();
+            return true;
+        } catch (...) {
+            dm.QueryDef.close();
+            scope.rollback();
+            throw;
+        }
+    } catch (const EFirebirdError& error) {
+        ReportDbError(error, "TDM.DeleteLogonInfo", message);
+    } catch (const std::exception& error) {
+        ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
+    }
+    return false;
+}
+
+} // namespace rendo

@@ -1,1 +1,42 @@
 #pragma once
+
+#include "DataListKey.h"
+
+#include <string>
+
+namespace rendo {
+
+// The checks run on a company data set when it is opened, the data check that marks a
+// damaged database file, and the end-of-work removal of the log-on row. All work on the data
+// module DM() and follow its transaction rule.
+
+// The data version of the open company database, "major.minor1.minor2" from ACCVERSION
+// row 1; "0.0.0" when it cannot be read. Commits a running company transaction first and
+// reads in a fresh one. Errors are reported; "0.0.0".
+std::string fnGetDataBaseVer();
+
+// True when the data set has no data password (AccInfo().DataPassword) or the user types it
+// within three tries; false after three wrong answers or when the user cancels.
+bool CheckDataPassword();
+
+// The damage-check setting of the system registry: on unless set to 0.
+bool DamageCheckEnabled();
+
+// Runs the installed data check (TDM::DataCheckHook) on a data set: 1 sound, 0 damaged. 1
+// without a check when no check is installed, or when force is not 1 and the damage-check
+// setting is off.
+int RunDataCheck(const std::string& host, const std::string& dataPath, int force, int quiet);
+
+// The data check: validates the folder's company database file. Damage sets
+// Shared().DataDamageFound, tells the user unless quiet, and marks the data set damaged in its
+// data-list row (DATA_STATUS 1) and its information (status 10). 1 sound, 0 damaged.
+int CheckAccDatDamage(const std::string& host, const std::string& dataPath, int quiet);
+
+// The data-list key of a data folder: from the path in stand-alone mode, from DATALIST of the
+// system database in client/server modes (ROWNO 0 there). Both 0 when not found or on an error.
+TDataListKey GetDataListKey(const std::string& dataPath);
+
+// Removes the logged-on operator's rows from LOGONUSERLIST. Errors are reported; false.
+bool DeleteLogonInfo();
+
+} // namespace rendo

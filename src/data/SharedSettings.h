@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rendo {
 
@@ -28,6 +29,7 @@ struct TSharedSettings
     std::string CurrentDataPath;
     int ConnectionMode = 0; // 0 stand-alone, 1 client of a database server, 2 the third mode
     std::int32_t GroupId = 10000;
+    // CP932, as every data text; shown in the framework's messages.
     std::string ProgramName;
     std::int32_t OperatorCode = 0;
     // Of the logged-on operator (OPERATOR.OPNAME, JOBLEVEL, JIMUSHO), set by the log-on.
@@ -43,6 +45,41 @@ struct TSharedSettings
     bool DataDamageFound = false;
     // The application's version text, for the error log.
     std::string AppVersion;
+
+    // Places recorded by the start-up: the product root's "print", "help" and "sql", the
+    // application data's "ini", "log" and "temp", and the electronic book's temporary folder.
+    std::string PrintFolder;
+    std::string HelpFolder;
+    std::string SqlFolder;
+    std::string IniFolder;
+    std::string LogFolder;
+    std::string AppTempFolder;
+    std::string EChoboTempFolder;
+    // Copied from the product description (AppInfo.ini); CP932 names.
+    std::string AppName;  // base name of the system settings file
+    std::string AppTitle; // the accounting product's display name
+    std::string HomeDirName;
+    std::string ShareDirName;
+    std::string ServerDirName;
+    std::string ServerTempDirName;
+    std::string CompanyBackupFileName;
+    std::string DataInfoFileName = "vxacc.ini";
+    // The template backups of new data sets, for the numbers 11, 21, 22, 23 and 31.
+    std::vector<std::string> TemplateBackupFileNames;
+    // The data selection list's three colours, 0xRRGGBB; another set for edition 1.
+    std::uint32_t DataListColor1 = 0xFFF0E1;
+    std::uint32_t DataListColor2 = 0xFFC78E;
+    std::uint32_t DataListColor3 = 0xFF6B24;
+    // The system settings file's flags GOGLOBAL (hosted desktop) and GROUP (user group).
+    bool HostedDesktop = false;
+    bool UserGroupMode = false;
+    // Of the logged-on operator, set by the log-on.
+    std::int32_t OperatorPlainCode = 0;
+    std::int32_t OperatorOkiniiri = 0;
+    bool OperatorMyNumberAdmin = false;
+    bool OperatorShonin = false;
+    // Client/server only: the drive of SystemDataFolder + the server temporary folder name.
+    std::string ServerTempFolder;
 };
 
 // The one instance of the process.

@@ -1,5 +1,6 @@
 #include "TDM.h"
 
+#include "DataSetChecks.h"
 #include "DbErrorLog.h"
 #include "FbEnvironment.h"
 #include "FbError.h"
@@ -175,14 +176,8 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& dataPath
                       QStringLiteral("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
                                      "使用中の可能性がありますので接続パスを確認して下さい。"));
         if (error.errorCode() != kIoError) {
-            DataCheckHookFn check;
-            {
-                std::lock_guard<std::mutex> lock(g_hookMutex);
-                check = g_dataCheckHook;
-            }
-            if (check) {
-                check(useHost, path, 1);
-            }
+            // Quietly, and only when the damage-check setting allows it.
+            RunDataCheck(useHost, path, 0, 1);
         }
     } catch (const std::exception& error) {
         Show(error, QStringLiteral("ユーザーデータベースの接続処理に失敗しました。"));
@@ -523,6 +518,12 @@ void TDM::SetDataCheckHook(DataCheckHookFn hook)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_dataCheckHook = std::move(hook);
+}
+
+DataCheckHookFn TDM::DataCheckHook()
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return g_dataCheckHook;
 }
 
 void TDM::SetSyoriKidouHook(SyoriKidouHookFn hook)

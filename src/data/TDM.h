@@ -109,6 +109,8 @@ public:
 
     void setBookkeeping(DataSetBookkeeping* bookkeeping) { m_bookkeeping = bookkeeping; }
     static void SetDataCheckHook(DataCheckHookFn hook);
+    // The installed data check; empty when none (reached through RunDataCheck).
+    static DataCheckHookFn DataCheckHook();
     static void SetSyoriKidouHook(SyoriKidouHookFn hook);
 
     // A dialog that cannot initialise asks to be closed once the event loop runs.

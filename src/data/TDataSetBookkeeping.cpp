@@ -1,0 +1,74 @@
+#include "TDataSetBookkeeping.h"
+
+#include "DbErrorLog.h"
+#include "FbError.h"
+#include "SharedSettings.h"
+
+#include <QString>
+#include <utility>
+
+namespace rendo {
+
+TDataSetBookkeeping::TDataSetBookkeeping() = default;
+
+TDataSetBookkeeping::TDataSetBookkeeping(TSeihinVersionList versions) : m_info(std::move(versions)) {}
+
+bool TDataSetBookkeeping::readRecord(TDataInfomationRec& rec)
+{
+    m_info.setMode(Shared().ConnectionMode);
+    try {
+        return m_info.GetDataInfoRec(rec);
+    } catch (const EFirebirdError& error) {
+        // An older layout: the opening or closing goes on, the failure is on record.
+        ReportDbError(error, "TDataInfomation.GetDataInfoRec",
+                      QStringLiteral("基本情報の取得に失敗しました。\r(iniファイル)"));
+    } catch (const std::exception& error) {
+        ShowErrorDetail(QStringLiteral("基本情報の取得に失敗しました。\r(iniファイル)"),
+                        QString::fromUtf8(error.what()), MessageKind::Error);
+    }
+    return false;
+}
+
+void TDataSetBookkeeping::afterConnect(const std::string& dataPath)
+{
+    TDataInfomationRec rec;
+    const bool read = readRecord(rec);
+    if (Shared().ConnectionMode != 0) {
+        return;
+    }
+    if (!read) {
+        m_info.SetDataStatus(dataPath, 2);
+        return;
+    }
+    rec.Status = 2;
+    rec.OpCode = Shared().OperatorCode;
+    rec.OpName = Shared().OperatorName;
+    m_info.WriteIniFile(dataPath, std::string(), rec);
+}
+
+void TDataSetBookkeeping::beforeClose(const std::string& dataPath, int updateInformation, int refreshList)
+{
+    if (updateInformation != 1 && refreshList != 1) {
+        return;
+    }
+    TDataInfomationRec rec;
+    const bool read = readRecord(rec);
+    rec.Status = 1;
+    if (updateInformation == 1 && Shared().ConnectionMode == 0) {
+        if (read) {
+            m_info.WriteIniFile(dataPath, std::string(), rec);
+        } else {
+            m_info.SetDataStatus(dataPath, 1);
+        }
+    }
+    if (refreshList == 1 && read && m_refresh) {
+        try {
+            m_refresh(dataPath, rec);
+        } catch (const std::exception& error) {
+            // The close must go on whatever the refresh met.
+            ShowErrorDetail(QString(), QString::fromUtf8(error.what()), MessageKind::Error);
+        }
+    }
+}
+
+} // namespace rendo

@@ -1,0 +1,397 @@
+#include "THojinZeiGenka19DataMake.h"
+
+#include "ScheduleLayouts.h"
+#include "ScheduleRows.h"
+#include "data/FbError.h"
+#include "data/TDM.h"
+#include "data/TransactionScope.h"
+#include "export/EDataExportError.h"
+#include "util/MessageService.h"
+
+#include <optional>
+#include <string_view>
+
+namespace rendo {
+namespace {
+
+constexpr int kMissingAcquisitionDate = 4;
+
+enum class ColumnType
+{
+    Text,
+    Integer,
+    Currency, // held in the same int64_t as an integer, read scaled
+    Date,
+};
+
+// A column of the query and the field of TSisanRec it fills.
+struct ColumnSpec
+{
+    std::string_view name;
+    ColumnType type;
+    std::string TSisanRec::*text = nullptr;
+    std::int64_t TSisanRec::*number = nullptr; // Integer and Currency
+    TDateTime TSisanRec::*date = nullptr;
+    bool optional = false; // absent in registers of an older layout
+};
+
+ColumnSpec Text(std::string_view name, std::string TSisanRec::*member)
+{
+    return {name, ColumnType::Text, member, nullptr, nullptr};
+}
+ColumnSpec Integer(std::string_view name, std::int64_t TSisanRec::*member, bool optional = false)
+{
+    return {name, ColumnType::Integer, nullptr, member, nullptr, optional};
+}
+ColumnSpec Money(std::string_view name, Currency TSisanRec::*member)
+{
+    return {name, ColumnType::Currency, nullptr, member, nullptr};
+}
+ColumnSpec Date(std::string_view name, TDateTime TSisanRec::*member)
+{
+    return {name, ColumnType::Date, nullptr, nullptr, member};
+}
+
+const ColumnSpec kKNAME = Text("KNAME", &TSisanRec::KNAME);
+const ColumnSpec kMEISYOU = Text("MEISYOU", &TSisanRec::MEISYOU);
+const ColumnSpec kSYUTODATE = Date("SYUTODATE", &TSisanRec::SYUTODATE);
+const ColumnSpec kTAIYOUYY = Integer("TAIYOUYY", &TSisanRec::TAIYOUYY);
+const ColumnSpec kSYUTOKIN = Money("SYUTOKIN", &TSisanRec::SYUTOKIN);
+const ColumnSpec kKISOKIN = Money("KISOKIN", &TSisanRec::KISOKIN);
+const ColumnSpec kSYOURITU = Money("SYOURITU", &TSisanRec::SYOURITU);
+const ColumnSpec kFUTUSYOUKIN = Money("FUTUSYOUKIN", &TSisanRec::FUTUSYOUKIN);
+const ColumnSpec kWARISYOUKIN = Money("WARISYOUKIN", &TSisanRec::WARISYOUKIN);
+const ColumnSpec kSYOUKINKEI = Money("SYOUKINKEI", &TSisanRec::SYOUKINKEI);
+const ColumnSpec kMATUMISYOUKIN = Money("MATUMISYOUKIN", &TSisanRec::MATUMISYOUKIN);
+const ColumnSpec kSYOUKIKANSTR = Integer("SYOUKIKANSTR", &TSisanRec::SYOUKIKANSTR);
+const ColumnSpec kSYOUKIKANEND = Integer("SYOUKIKANEND", &TSisanRec::SYOUKIKANEND);
+const ColumnSpec kKAITEI = Money("KAITEISYUTOKUKAGAKU", &TSisanRec::KAITEISYUTOKUKAGAKU);
+const ColumnSpec kKAITEI_INPUT = Money("KAITEISYUTOKUKAGAKU_INPUT", &TSisanRec::KAITEISYUTOKUKAGAKU_INPUT);
+const ColumnSpec kISINP = Integer("ISINPKAITEISYUTOKUKAGAKU", &TSisanRec::ISINPKAITEISYUTOKUKAGAKU);
+const ColumnSpec kTEIRITU250 = Integer("TEIRITU250", &TSisanRec::TEIRITU250, true);
+const ColumnSpec kTEIRITU200 = Integer("TEIRITU200", &TSisanRec::TEIRITU200, true);
+const ColumnSpec kCHOSEI = Money("SYUTOKUKAGAKUCHOSEI", &TSisanRec::SYUTOKUKAGAKUCHOSEI);
+const ColumnSpec kZANKA = Money("ZANKAHOSYOUGAKU", &TSisanRec::ZANKAHOSYOUGAKU);
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (upper(a[i]) != upper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The columns a loader reads, found once per query so that a row reads them by position.
+class SisanReader
+{
+public:
+    SisanReader(FbStatement& query, const std::vector<ColumnSpec>& columns) : m_query(query)
+    {
+        const int count = query.fieldCount();
+        for (const ColumnSpec& column : columns) {
+            int found = -1;
+            for (int i = 0; i < count && found < 0; ++i) {
+                if (SameName(query.fieldName(i), column.name)) {
+                    found = i;
+                }
+            }
+            if (found < 0 && !column.optional) {
+                throw EFirebirdError::clientError("no field " + std::string(column.name) + " in the asset register");
+            }
+            m_bound.push_back({&column, found});
+        }
+    }
+
+    // The current row into asset; an absent optional column reads as 0.
+    void read(TSisanRec& asset) const
+    {
+        for (const Bound& bound : m_bound) {
+            const ColumnSpec& column = *bound.column;
+            if (bound.index < 0) {
+                asset.*column.number = 0;
+                continue;
+            }
+            const FbStatement::Field field = m_query.fieldAt(bound.index);
+            switch (column.type) {
+            case ColumnType::Text:
+                asset.*column.text = field.asText();
+                break;
+            case ColumnType::Integer:
+                asset.*column.number = field.asInteger();
+                break;
+            case ColumnType::Currency:
+                asset.*column.number = field.asCurrency();
+                break;
+            case ColumnType::Date:
+                asset.*column.date = field.asDate();
+                break;
+            }
+        }
+    }
+
+private:
+    struct Bound
+    {
+        const ColumnSpec* column;
+        int index;
+    };
+    FbStatement& m_query;
+    std::vector<Bound> m_bound;
+};
+
+// Leaves the shared query closed, also when a loader ends by an exception.
+class QueryCloser
+{
+public:
+    explicit QueryCloser(FbStatement& query) : m_query(query) {}
+    ~QueryCloser() { m_query.close(); }
+    QueryCloser(const QueryCloser&) = delete;
+    QueryCloser& operator=(const QueryCloser&) = delete;
+
+private:
+    FbStatement& m_query;
+};
+
+} // namespace
+
+struct THojinZeiGenka19DataMake::LoaderPlan
+{
+    int kind;
+    std::vector<std::string> methodLines;
+    std::vector<ColumnSpec> columns;
+    bool checksAcquisitionDate;
+    bool fiscalYearParameters; // KIKAN1, KIKAN2
+};
+
+THojinZeiGenka19DataMake::THojinZeiGenka19DataMake() : THojinZeiGenka19DataMake(TGenkaKikanRec::FromAccInfo()) {}
+
+THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(const TGenkaKikanRec& kikan)
+    : m_kikan(kikan), m_schedules{TGenkaSchedule(ScheduleLayout(1)), TGenkaSchedule(ScheduleLayout(2)),
+                                  TGenkaSchedule(ScheduleLayout(3)), TGenkaSchedule(ScheduleLayout(4)),
+                                  TGenkaSchedule(ScheduleLayout(5)), TGenkaSchedule(ScheduleLayout(6))}
+{
+}
+
+THojinZeiGenka19DataMake::~THojinZeiGenka19DataMake() = default;
+
+std::string THojinZeiGenka19DataMake::FormCode(int kind) const
+{
+    return std::string(ScheduleLayout(kind).FormCode);
+}
+
+std::string THojinZeiGenka19DataMake::RowElementName(int kind, int variant) const
+{
+    const TScheduleLayout& layout = ScheduleLayout(kind);
+    return std::string(variant == 0 ? layout.RowElement : layout.ExtraElement);
+}
+
+const TGenkaSchedule& THojinZeiGenka19DataMake::Schedule(int kind) const
+{
+    return m_schedules.at(static_cast<std::size_t>(kind - 1));
+}
+
+TGenkaSchedule& THojinZeiGenka19DataMake::schedule(int kind)
+{
+    return m_schedules.at(static_cast<std::size_t>(kind - 1));
+}
+
+void THojinZeiGenka19DataMake::clearSchedules()
+{
+    for (TGenkaSchedule& each : m_schedules) {
+        each.Clear();
+    }
+    m_ikkatuTouki.clear();
+    m_ikkatuKisokinSum = 0;
+}
+
+int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& document)
+{
+    if (LoadSchedules() == kStatusFailed) {
+        return m_status;
+    }
+    WriteSchedules(document);
+    return m_status;
+}
+
+int THojinZeiGenka19DataMake::LoadSchedules()
+{
+    m_status = kStatusNoAsset;
+    clearSchedules();
+    TDM& dm = DM();
+    std::optional<TransactionScope> scope;
+    QString shown;
+    try {
+        scope.emplace(dm.IBTransactionDAT);
+        LoadTeigaku();
+        LoadTeiritu();
+        LoadKintou();
+        LoadShougaku();
+        LoadIkkatu();
+        LoadLease();
+        scope->commit();
+        return m_status;
+    } catch (const EFirebirdError& error) {
+        shown = QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + error.messageText() + QStringLiteral("\r\r");
+    } catch (const EDataExportError& error) {
+        shown = QStringLiteral("例外エラー\r") + error.message() + QStringLiteral("\r\r");
+    } catch (const std::exception& error) {
+        shown = QStringLiteral("例外エラー\r") + QString::fromUtf8(error.what()) + QStringLiteral("\r\r");
+    }
+    // Reading never writes: the transaction started here ends by a commit on failure too.
+    if (scope) {
+        scope->commitQuietly();
+    }
+    clearSchedules();
+    m_status = kStatusFailed;
+    ShowMessage(MessageKind::Error, shown, mbOK);
+    return m_status;
+}
+
+void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker& makeRow)
+{
+    FbStatement& query = DM().IBQACC1;
+    QueryCloser closer(query);
+    query.close();
+    query.clearSql();
+    query.addSql("SELECT KS.*,K.KNAME FROM KS_SISAN KS");
+    query.addSql("INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)");
+    for (const std::string& line : plan.methodLines) {
+        query.addSql(line);
+    }
+    query.addSql("ORDER BY KS.KANRI,KS.REC");
+    if (plan.fiscalYearParameters) {
+        query.param("KIKAN1").setDate(m_kikan.Kishu);
+        query.param("KIKAN2").setDate(m_kikan.Kimatu);
+    }
+    query.open();
+    const SisanReader reader(query, plan.columns);
+    TGenkaSchedule& rows = schedule(plan.kind);
+    m_asset = TSisanRec();
+    while (!query.eof()) {
+        reader.read(m_asset);
+        if (plan.checksAcquisitionDate && m_asset.SYUTODATE == 0) {
+            throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
+        }
+        makeRow(m_asset, m_values);
+        rows.AddRow(m_values);
+        query.next();
+    }
+    query.close();
+    if (!rows.Empty()) {
+        m_status = kStatusRows;
+    }
+}
+
+void THojinZeiGenka19DataMake::LoadTeigaku()
+{
+    static const LoaderPlan kSpec{kKindTeigaku,
+                                  {"WHERE KS.GSHOUHOU=1"},
+                                  {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
+                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
+                                   kSYOUKIKANEND},
+                                  true,
+                                  false};
+    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
+        MakeTeigakuRow(asset, m_kikan, values);
+    });
+}
+
+void THojinZeiGenka19DataMake::LoadTeiritu()
+{
+    static const LoaderPlan kSpec{kKindTeiritu,
+                                  {"WHERE KS.GSHOUHOU=2"},
+                                  {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
+                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
+                                   kSYOUKIKANEND, kKAITEI, kKAITEI_INPUT, kISINP, kTEIRITU250, kTEIRITU200, kCHOSEI},
+                                  true,
+                                  false};
+    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
+        MakeTeirituRow(asset, m_kikan, values);
+    });
+}
+
+void THojinZeiGenka19DataMake::LoadKintou()
+{
+    static const LoaderPlan kSpec{
+        kKindKintou,
+        {"WHERE KS.GSHOUHOU=3"},
+        {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+        true,
+        false};
+    runLoader(kSpec, MakeKintouRow);
+}
+
+void THojinZeiGenka19DataMake::LoadShougaku()
+{
+    static const LoaderPlan kSpec{kKindShougaku,
+                                  {"WHERE (KS.GSHOUHOU=5)", "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)"},
+                                  {kKNAME, kMEISYOU, kSYUTODATE, kSYUTOKIN},
+                                  true,
+                                  true};
+    runLoader(kSpec, MakeShougakuRow);
+}
+
+void THojinZeiGenka19DataMake::LoadIkkatu()
+{
+    static const LoaderPlan kSpec{
+        kKindIkkatu, {"WHERE KS.GSHOUHOU=4"}, {kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND}, false, false};
+    m_ikkatuKisokinSum = 0;
+    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
+        MakeIkkatuRow(asset, values);
+        m_ikkatuKisokinSum += asset.KISOKIN;
+    });
+    if (!schedule(kKindIkkatu).Empty()) {
+        MakeIkkatuTouki(m_ikkatuKisokinSum, m_kikan.SdaiHasuu1, m_ikkatuTouki);
+    }
+}
+
+void THojinZeiGenka19DataMake::LoadLease()
+{
+    static const LoaderPlan kSpec{
+        kKindLease,
+        {"WHERE KS.GSHOUHOU=6"},
+        {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+        true,
+        false};
+    runLoader(kSpec, MakeLeaseRow);
+}
+
+void THojinZeiGenka19DataMake::WriteSchedules(TXmlSaveDoc& document) const
+{
+    const TXmlSaveDoc::Element data = document.AddNode(TXmlSaveDoc::Element(), "DATA");
+    std::vector<std::string_view> values;
+    for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
+        const TGenkaSchedule& rows = Schedule(kind);
+        if (rows.Empty()) {
+            continue;
+        }
+        const TScheduleLayout& layout = rows.Layout();
+        const TXmlSaveDoc::Element form = document.AddNode(data, FormCode(kind));
+        const std::string rowElement = RowElementName(kind, 0);
+        for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+            const TXmlSaveDoc::Element line = document.AddNode(form, rowElement, "line", std::to_string(row + 1));
+            rows.ReadRow(row, values);
+            for (std::size_t item = 0; item < values.size(); ++item) {
+                document.AddTextNode(line, layout.Items[item], values[item]);
+            }
+        }
+        if (layout.ExtraElement.empty()) {
+            continue;
+        }
+        const TXmlSaveDoc::Element extra = document.AddNode(form, RowElementName(kind, 1));
+        for (std::size_t item = 0; item < layout.ExtraItems.size(); ++item) {
+            // The lease remarks stay empty; the lump-sum element holds the period totals.
+            const std::string_view value =
+                kind == kKindIkkatu && item < m_ikkatuTouki.size() ? std::string_view(m_ikkatuTouki[item]) : "";
+            document.AddTextNode(extra, layout.ExtraItems[item], value);
+        }
+    }
+}
+
+} // namespace rendo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ScheduleAmounts.h"
+#include "TGenkaKikanRec.h"
+#include "TGenkaSchedule.h"
+#include "TSisanRec.h"
+#include "export/TXmlSaveDoc.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rendo {
+
+class FbStatement;
+
+// The depreciation schedule builder: reads the depreciable assets of the open data set
+// (KS_SISAN with the account names of KAMOKUMST, through the shared query IBQACC1 in
+// IBTransactionDAT) once per depreciation method into the six schedules, and appends them
+// to the intermediate file under "DATA". Used once and freed.
+class THojinZeiGenka19DataMake
+{
+public:
+    enum Status : int
+    {
+        kStatusRows = 1,    // at least one schedule has a row
+        kStatusNoAsset = 3, // no asset in any schedule
+        kStatusFailed = 16, // reading the assets failed
+    };
+
+    // The fiscal year of the open data set (AccInfo()).
+    THojinZeiGenka19DataMake();
+    explicit THojinZeiGenka19DataMake(const TGenkaKikanRec& kikan);
+    virtual ~THojinZeiGenka19DataMake();
+    THojinZeiGenka19DataMake(const THojinZeiGenka19DataMake&) = delete;
+    THojinZeiGenka19DataMake& operator=(const THojinZeiGenka19DataMake&) = delete;
+
+    // The form element of a kind (1..6), "HJK160119" ...
+    virtual std::string FormCode(int kind) const;
+    // Variant 0: the row element of the kind; variant 1: the element after the last row
+    // ("LEASE_OTHER" for kind 3, "IKKATU_TOUKI" for kind 6, empty for the others).
+    virtual std::string RowElementName(int kind, int variant) const;
+    // Reads all six schedules, then appends "DATA" to the document; the status. After a
+    // failure (shown to the user) the document is left as it was.
+    virtual int MakeData(TXmlSaveDoc& document);
+
+    // The reading half of MakeData: the rows of the register, without a document. A failure
+    // is shown, leaves every schedule empty and gives kStatusFailed.
+    int LoadSchedules();
+    // The writing half: "DATA" under the document element, with every schedule that has rows.
+    void WriteSchedules(TXmlSaveDoc& document) const;
+
+    int Status() const { return m_status; }
+    const TGenkaSchedule& Schedule(int kind) const;
+    // The nine period totals of the lump-sum schedule; empty when it has no row.
+    const std::vector<std::string>& IkkatuTouki() const { return m_ikkatuTouki; }
+
+protected:
+    // One loader per schedule, in the order LoadSchedules runs them.
+    void LoadTeigaku();
+    void LoadTeiritu();
+    void LoadKintou();
+    void LoadShougaku();
+    void LoadIkkatu();
+    void LoadLease();
+
+private:
+    using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
+    struct LoaderPlan;
+
+    void runLoader(const LoaderPlan& plan, const RowMaker& makeRow);
+    TGenkaSchedule& schedule(int kind);
+    void clearSchedules();
+
+    TGenkaKikanRec m_kikan;
+    int m_status = kStatusNoAsset;
+    std::array<TGenkaSchedule, 6> m_schedules;
+    std::vector<std::string> m_ikkatuTouki;
+    WideCurrency m_ikkatuKisokinSum = 0;
+    // Reused for every row.
+    TSisanRec m_asset;
+    std::vector<std::string> m_values;
+};
+
+} // namespace rendo

@@ -1,0 +1,402 @@
+#include "export/TXmlSaveDoc.h"
+
+#include "data/SharedSettings.h"
+#include "export/XmlSaveError.h"
+#include "util/Cp932.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace rendo {
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::string_view kLineEnd = "\r\n";
+
+QString pathText(const std::string& path)
+{
+    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::system_category().message(error));
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// An XML name as the reader accepts it: letters, '_' and ':' first, then also digits, '.'
+// and '-'; bytes of double-byte characters count as letters.
+bool isName(std::string_view name)
+{
+    if (name.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!start && !(i > 0 && other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The writer's own escaping of character data; in attribute values the double quote too.
+// None of these bytes can be the second byte of a CP932 character, so bytes are replaced
+// one by one without looking at characters.
+void appendEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            if (attribute) {
+                out += "&quot;";
+                break;
+            }
+            out += c;
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string spoolFolder()
+{
+    std::error_code ec;
+    const std::string& temp = Shared().TempFolder;
+    if (!temp.empty() && std::filesystem::is_directory(temp, ec)) {
+        return temp;
+    }
+    const std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : system.string();
+}
+
+} // namespace
+
+TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone)
+{
+    const std::string folder = spoolFolder();
+    std::string name = folder + "/rendo-xml-XXXXXX";
+    // mkstemp makes the file readable by the owner only; without a name in the folder it
+    // disappears with the descriptor, also when the process dies.
+    m_spool = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_spool < 0) {
+        const int err = errno;
+        m_failed = true;
+        throw XmlSaveError(
+            QStringLiteral("一時ファイルをフォルダ「%1」に作成できません。(%2)").arg(pathText(folder), errnoText(err)));
+    }
+    ::unlink(name.c_str());
+    m_buffer.reserve(kFlushSize + 4096);
+
+    std::string declaration = "<?xml version=\"";
+    appendEscaped(declaration, version, true);
+    declaration += "\" encoding=\"";
+    appendEscaped(declaration, encoding, true);
+    declaration += '"';
+    if (!standalone.empty()) {
+        declaration += " standalone=\"";
+        appendEscaped(declaration, standalone, true);
+        declaration += '"';
+    }
+    declaration += "?>";
+    declaration += kLineEnd;
+    m_buffer += declaration;
+}
+
+TXmlSaveDoc::~TXmlSaveDoc()
+{
+    if (m_spool >= 0) {
+        ::close(m_spool);
+    }
+}
+
+std::string TXmlSaveDoc::EscapeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+TXmlSaveDoc::Element TXmlSaveDoc::CreateRootNode(std::string_view name, std::string_view nameSpace)
+{
+    checkUsable();
+    if (m_hasRoot) {
+        throw std::logic_error("TXmlSaveDoc: the document element exists already");
+    }
+    const std::string tag = EscapeText(name);
+    if (nameSpace.empty()) {
+        writeStartTag(tag, {}, {});
+    } else {
+        writeStartTag(tag, "xmlns", EscapeText(nameSpace));
+    }
+    m_buffer += kLineEnd;
+    m_hasRoot = true;
+    m_open.push_back({++m_lastId, tag});
+    return Element{m_lastId};
+}
+
+TXmlSaveDoc::Element TXmlSaveDoc::AddNode(Element parent, std::string_view name, std::string_view attributeName,
+                                          std::string_view attributeValue)
+{
+    checkUsable();
+    openUnder(parent);
+    const std::string tag = EscapeText(name);
+    if (attributeName.empty()) {
+        writeStartTag(tag, {}, {});
+    } else {
+        writeStartTag(tag, EscapeText(attributeName), EscapeText(attributeValue));
+    }
+    m_buffer += kLineEnd;
+    m_open.push_back({++m_lastId, tag});
+    return Element{m_lastId};
+}
+
+void TXmlSaveDoc::AddTextNode(Element parent, std::string_view name, std::string_view text,
+                              std::string_view attributeName, std::string_view attributeValue)
+{
+    checkUsable();
+    openUnder(parent);
+    const std::string tag = EscapeText(name);
+    if (attributeName.empty()) {
+        writeStartTag(tag, {}, {});
+    } else {
+        writeStartTag(tag, EscapeText(attributeName), EscapeText(attributeValue));
+    }
+    appendEscaped(m_buffer, EscapeText(text), false);
+    m_buffer += "</";
+    m_buffer += tag;
+    m_buffer += '>';
+    m_buffer += kLineEnd;
+    if (m_buffer.size() >= kFlushSize) {
+        flush();
+    }
+}
+
+void TXmlSaveDoc::SaveToFile(const std::string& path)
+{
+    checkUsable();
+    closeAbove(0);
+    flush();
+
+    std::string target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (ec) {
+            throw XmlSaveError(QStringLiteral("ファイル「%1」のリンク先を確認できません。(%2)")
+                                   .arg(pathText(path), QString::fromLocal8Bit(ec.message())));
+        }
+        target = resolved.string();
+    }
+    mode_t mode = 0644;
+    struct stat st = {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            throw XmlSaveError(
+                QStringLiteral("ファイル「%1」を保存できません。同じ名前のフォルダがあります。").arg(pathText(path)));
+        }
+        mode = st.st_mode & 07777;
+    }
+
+    const std::filesystem::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
+    std::string temp = folder + "/." + targetPath.filename().string() + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw XmlSaveError(QStringLiteral("ファイル「%1」を保存できません。一時ファイルを作成できません。(%2)")
+                               .arg(pathText(path), errnoText(err)));
+    }
+    auto failed = [&](const char* step, int err, bool open) {
+        if (open) {
+            ::close(fd);
+        }
+        ::unlink(temp.c_str());
+        return XmlSaveError(QStringLiteral("ファイル「%1」を保存できません。%2(%3)")
+                                .arg(pathText(path), QString::fromUtf8(step), errnoText(err)));
+    };
+
+    std::vector<char> chunk(std::size_t{1} << 20);
+    off_t offset = 0;
+    while (static_cast<std::uint64_t>(offset) < m_spoolSize) {
+        const ssize_t n = ::pread(m_spool, chunk.data(), chunk.size(), offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw failed("一時ファイルを読み込めません。", n < 0 ? errno : EIO, true);
+        }
+        if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n))) {
+            throw failed("書き込みに失敗しました。", errno, true);
+        }
+        offset += n;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        throw failed("ファイルの属性を設定できません。", errno, true);
+    }
+    if (::fsync(fd) != 0) {
+        throw failed("ディスクへの書き出しに失敗しました。", errno, true);
+    }
+    if (::close(fd) != 0) {
+        throw failed("書き込みに失敗しました。", errno, false);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        throw failed("ファイルを置き換えられません。", errno, false);
+    }
+    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        const int rc = ::fsync(dirFd);
+        const int err = errno;
+        ::close(dirFd);
+        if (rc != 0 && err != EINVAL) {
+            throw XmlSaveError(QStringLiteral("ファイル「%1」を保存しましたが、フォルダの書き出しに失敗しました。(%2)")
+                                   .arg(pathText(path), errnoText(err)));
+        }
+    }
+}
+
+void TXmlSaveDoc::openUnder(Element parent)
+{
+    if (!parent) {
+        if (!m_hasRoot) {
+            throw std::logic_error("TXmlSaveDoc: there is no document element to add to");
+        }
+        // Every element lies inside the document element, so it is open while anything is.
+        if (m_open.empty()) {
+            throw std::logic_error("TXmlSaveDoc: the document element is closed");
+        }
+        closeAbove(1);
+        return;
+    }
+    // Ids grow with document order, so the stack is sorted and the parent, when open, is
+    // usually near its top.
+    for (std::size_t depth = m_open.size(); depth > 0; --depth) {
+        const std::uint64_t id = m_open[depth - 1].id;
+        if (id == parent.id) {
+            closeAbove(depth);
+            return;
+        }
+        if (id < parent.id) {
+            break;
+        }
+    }
+    throw std::logic_error("TXmlSaveDoc: writing under an element that is closed or unknown");
+}
+
+void TXmlSaveDoc::closeAbove(std::size_t depth)
+{
+    while (m_open.size() > depth) {
+        m_buffer += "</";
+        m_buffer += m_open.back().tag;
+        m_buffer += '>';
+        m_buffer += kLineEnd;
+        m_open.pop_back();
+    }
+    if (m_buffer.size() >= kFlushSize) {
+        flush();
+    }
+}
+
+void TXmlSaveDoc::writeStartTag(std::string_view tag, std::string_view attributeName, std::string_view attributeValue)
+{
+    if (!isName(tag)) {
+        throw XmlSaveError(QStringLiteral("要素名「%1」は XML の名前として使えません。").arg(FromCp932(tag)));
+    }
+    if (!attributeName.empty() && !isName(attributeName)) {
+        throw XmlSaveError(QStringLiteral("属性名「%1」は XML の名前として使えません。").arg(FromCp932(attributeName)));
+    }
+    m_buffer += '<';
+    m_buffer += tag;
+    if (!attributeName.empty()) {
+        m_buffer += ' ';
+        m_buffer += attributeName;
+        m_buffer += "=\"";
+        appendEscaped(m_buffer, attributeValue, true);
+        m_buffer += '"';
+    }
+    m_buffer += '>';
+}
+
+void TXmlSaveDoc::checkUsable() const
+{
+    if (m_failed) {
+        throw XmlSaveError(QStringLiteral("一時ファイルへの書き込みに失敗したため、文書を保存できません。"));
+    }
+}
+
+void TXmlSaveDoc::flush()
+{
+    if (m_buffer.empty()) {
+        return;
+    }
+    if (!writeAll(m_spool, m_buffer.data(), m_buffer.size())) {
+        fail(QStringLiteral("一時ファイルに書き込めません。(%1)").arg(errnoText(errno)));
+    }
+    m_spoolSize += m_buffer.size();
+    m_buffer.clear();
+}
+
+void TXmlSaveDoc::fail(const QString& text)
+{
+    m_failed = true;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    throw XmlSaveError(text);
+}
+
+} // namespace rendo

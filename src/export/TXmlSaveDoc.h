@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rendo {
+
+// The document layer of the intermediate file. The file of a large data set holds millions
+// of elements, so the tree is never kept in memory: elements are written in document order
+// into a spool file as they are added, and SaveToFile copies the spool to the target.
+//
+// The open elements form a stack. Adding under an element first closes the open elements
+// below it, so an element can only be written to while it is open; a handle of an element
+// that is already closed is a programming error (std::logic_error). Names and texts are
+// CP932 bytes and reach the file as they are, after EscapeText and the writer's own
+// escaping of '&', '<', '>' (and '"' in attributes), so those characters come out twice
+// escaped and read back as the entity text EscapeText made of them. A failure to write
+// raises XmlSaveError; the document then refuses further work.
+//
+// The spool lives in Shared().TempFolder, else the system's temporary folder, readable by
+// the owner only, and is gone when the document is (it has no name in the folder).
+class TXmlSaveDoc
+{
+public:
+    // Names an element of this document; the default value names none.
+    struct Element
+    {
+        std::uint64_t id = 0;
+        explicit operator bool() const { return id != 0; }
+    };
+
+    // The declaration's version and encoding; standalone only when not empty.
+    TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone = {});
+    ~TXmlSaveDoc();
+    TXmlSaveDoc(const TXmlSaveDoc&) = delete;
+    TXmlSaveDoc& operator=(const TXmlSaveDoc&) = delete;
+
+    // '&' → "&amp;", then '<', '>', '"' and '\'' to their entities, every occurrence.
+    static std::string EscapeText(std::string_view text);
+
+    // The document element; a namespace becomes its xmlns attribute. Only one per document.
+    Element CreateRootNode(std::string_view name, std::string_view nameSpace = {});
+    // A child of parent, or of the document element when parent names none; the attribute
+    // only when its name is not empty.
+    Element AddNode(Element parent, std::string_view name, std::string_view attributeName = {},
+                    std::string_view attributeValue = {});
+    // A child holding text (an empty text gives an empty element).
+    void AddTextNode(Element parent, std::string_view name, std::string_view text, std::string_view attributeName = {},
+                     std::string_view attributeValue = {});
+
+    // Closes the open elements and replaces the file at path with the document: written
+    // beside it under a temporary name, flushed to disk and renamed over it, so a failure
+    // leaves an earlier file as it was and no partial file. Through a symbolic link the
+    // file it points at is replaced. Nothing can be added afterwards.
+    void SaveToFile(const std::string& path);
+
+private:
+    struct OpenElement
+    {
+        std::uint64_t id;
+        std::string tag;
+    };
+
+    // Closes the elements above parent (the document element for none); throws
+    // std::logic_error when it is not open.
+    void openUnder(Element parent);
+    void closeAbove(std::size_t depth);
+    void writeStartTag(std::string_view tag, std::string_view attributeName, std::string_view attributeValue);
+    void checkUsable() const;
+    void flush();
+    [[noreturn]] void fail(const QString& text);
+
+    int m_spool = -1;
+    std::string m_buffer;
+    std::uint64_t m_spoolSize = 0;
+    std::vector<OpenElement> m_open;
+    std::uint64_t m_lastId = 0;
+    bool m_hasRoot = false;
+    bool m_failed = false;
+};
+
+} // namespace rendo

@@ -1,0 +1,259 @@
+#include "TLogon.h"
+
+#include "AppIniCreate.h"
+#include "data/DbErrorLog.h"
+#include "data/FbError.h"
+#include "data/FbErrorText.h"
+#include "data/SharedSettings.h"
+#include "data/TDM.h"
+#include "data/TransactionScope.h"
+#include "shell/SettingsText.h"
+#include "util/Cp932.h"
+#include "util/ShiftJisText.h"
+
+#include <QStringList>
+#include <climits>
+#include <stdexcept>
+
+namespace rendo {
+
+namespace {
+
+constexpr long long kIoError = 335544344;
+constexpr long long kNetworkError = 335544721;
+constexpr int kAppVersion = 2;
+// LOGONUSERTEST gives no such result; it stands for "no row".
+constexpr int kNoResult = INT_MIN;
+
+const char* const kWhere = "TLogonBox.OKBtnClick";
+
+QString WrongCodeMessage()
+{
+    return QStringLiteral("コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。");
+}
+
+QString LogonFailedMessage()
+{
+    return QStringLiteral("ログイン処理に失敗しました。\r%1を終了します。").arg(FromCp932(Shared().ProgramName));
+}
+
+// The lines of the structured message box, shown joined until that box exists.
+void ShowLines(const QStringList& lines)
+{
+    ShowMessage(MessageKind::Information, lines.join(QLatin1Char('\r')), mbOK);
+}
+
+QStringList ConnectionFailureLines(const EFirebirdError& error, bool clientServer)
+{
+    const long long code = error.errorCode();
+    if (code == kIoError || code == kNetworkError) {
+        QStringList lines{QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。")};
+        if (clientServer) {
+            lines << QStringLiteral("１）サーバー上でFireBirdサービスが起動しているか確認して下さい。")
+                  << QStringLiteral(
+                         "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。")
+                  << QStringLiteral(
+                         "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーシ"
+                         "ョンがサーバーと通信できる状態か確認して下さい。");
+        } else {
+            lines << QStringLiteral("１）データファイルが見つからない。")
+                  << QStringLiteral("２）別のプロセスがデータファイルを使用中。");
+        }
+        return lines;
+    }
+    return {QStringLiteral("財務システムデータベースの接続処理に失敗しました。"), QStringLiteral("[例外内容]"),
+            QStringLiteral("(IBXエラーコード:%1) %2").arg(code).arg(GetFbErrorText(code, error.sqlCode()))};
+}
+
+} // namespace
+
+TLogon::TLogon(TAppIniSettings& settings) : m_settings(settings) {}
+
+bool TLogon::LastModeWasClientServer() const
+{
+    return m_settings.ReadLastConnectionMode() != 0;
+}
+
+bool TLogon::connectSystemDatabase(bool clientServer)
+{
+    try {
+        if (!HasDM()) {
+            throw std::logic_error("the data module does not exist");
+        }
+        TDM& dm = DM();
+        try {
+            dm.IBDatabaseDEF.detach();
+        } catch (const EFirebirdError&) {
+            // Detached all the same.
+        }
+        if (dm.fnAccDefConnected(Shared().DatabaseHost, 0)) {
+            return true;
+        }
+        throw std::runtime_error("the system database did not connect");
+    } catch (const EFirebirdError& error) {
+        ShowLines(ConnectionFailureLines(error, clientServer));
+    } catch (const std::exception& error) {
+        ShowLines({QStringLiteral("財務システムデータベースの接続処理に失敗しました。"), QStringLiteral("[例外内容]"),
+                   QString::fromUtf8(error.what())});
+    }
+    return false;
+}
+
+TLogon::Outcome TLogon::OKBtnClick(bool clientServer, const QString& codeText, const QString& password)
+{
+    TSharedSettings& shared = Shared();
+    const int mode = clientServer ? 1 : 0;
+    shared.ConnectionMode = mode;
+    if (!m_settings.ReadConnectionSection(mode)) {
+        ShowMessage(MessageKind::Error, QStringLiteral("iniファイルよりデータベース情報の取得に失敗しました。"), mbOK);
+        return {};
+    }
+
+    bool isNumber = false;
+    int code = codeText.toInt(&isNumber);
+    if (!isNumber) {
+        code = 0;
+    }
+    if (code <= 9) {
+        ShowMessage(MessageKind::Error, WrongCodeMessage(), mbOK);
+        return {mrNone, true};
+    }
+
+    if (clientServer) {
+        const QString hint = QStringLiteral("[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+        if (TrimBlanks(shared.DatabaseHost).empty()) {
+            ShowMessage(MessageKind::Error,
+                        QStringLiteral("データベースサーバーのコンピュータ名が設定されていません。\r") + hint, mbOK);
+            return {};
+        }
+        if (TrimBlanks(shared.SystemDataFolder).empty()) {
+            ShowMessage(MessageKind::Error,
+                        QStringLiteral("データサーバー上のデータパスが設定されていません。\r") + hint, mbOK);
+            return {};
+        }
+    }
+
+    if (!connectSystemDatabase(clientServer)) {
+        return {};
+    }
+
+    TDM& dm = DM();
+    int result = kNoResult;
+    int loginCode = 0;
+    int jobLevel = 0;
+    try {
+        TransactionScope scope(dm.IBTransactionDEF);
+        try {
+            shared.OperatorCode = 0;
+            FbStatement& query = dm.QueryDef;
+            query.close();
+            query.setSql(
+                "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+            query.param("PCNAME").setText(shared.ComputerName);
+            query.param("GROUPID").setInteger(shared.GroupId);
+            query.param("OPCODE").setInteger(code);
+            query.param("APPVERSION").setInteger(kAppVersion);
+            query.param("PASWORD").setText(ToCp932(password));
+            query.open();
+            if (!query.eof()) {
+                result = static_cast<int>(query.field("NUM").asInteger());
+                loginCode = static_cast<int>(query.field("LOGINCODE").asInteger());
+                jobLevel = static_cast<int>(query.field("JOBLEVEL").asInteger());
+            }
+            query.close();
+            scope.commit();
+        } catch (...) {
+            dm.QueryDef.close();
+            throw;
+        }
+    } catch (const EFirebirdError& error) {
+        ReportDbError(error, kWhere, LogonFailedMessage());
+        return {mrCancel, false};
+    } catch (const std::exception& error) {
+        ShowErrorDetail(LogonFailedMessage(), QString::fromUtf8(error.what()), MessageKind::Error);
+        return {mrCancel, false};
+    }
+
+    if (result == -3) {
+        ShowMessage(MessageKind::Error,
+                    QStringLiteral("指定したユーザーは既にシステムへログインしているため、ログインできませんでした。"),
+                    mbOK);
+        return {};
+    }
+    if (result == -1) {
+        ShowMessage(MessageKind::Error, WrongCodeMessage(), mbOK);
+        return {mrNone, true};
+    }
+    if (result != 0 && result != 1) {
+        return {};
+    }
+
+    shared.OperatorCode = static_cast<std::int32_t>(static_cast<long long>(shared.GroupId) * 10000 + loginCode);
+    readOperator(loginCode);
+    shared.OperatorJobLevel = jobLevel;
+    shared.OperatorPlainCode = loginCode;
+    shared.ServerTempFolder =
+        clientServer ? DriveOf(shared.SystemDataFolder) + shared.ServerTempDirName : std::string();
+    // The log-on stands even if the choice cannot be remembered for the next start.
+    m_settings.WriteLastConnectionMode(mode);
+    return {mrOk, false};
+}
+
+void TLogon::readOperator(int loginCode)
+{
+    TSharedSettings& shared = Shared();
+    TDM& dm = DM();
+    FbStatement& query = dm.QueryDef;
+
+    shared.OperatorName.clear();
+    shared.OperatorJimusho = false;
+    shared.OperatorOkiniiri = 0;
+    try {
+        TransactionScope scope(dm.IBTransactionDEF);
+        query.close();
+        query.setSql("SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
+        query.param("GROUPID").setInteger(shared.GroupId);
+        query.param("OPCODE").setInteger(loginCode);
+        std::string name;
+        bool jimusho = false;
+        int okiniiri = 0;
+        for (query.open(); !query.eof(); query.next()) {
+            name = query.field("OPNAME").asText();
+            jimusho = query.field("JIMUSHO").asInteger() == 1;
+            okiniiri = static_cast<int>(query.field("OKINIIRI").asInteger());
+        }
+        query.close();
+        scope.commit();
+        shared.OperatorName = name;
+        shared.OperatorJimusho = jimusho;
+        shared.OperatorOkiniiri = okiniiri;
+    } catch (const std::exception&) {
+        // Rolled back; the values stay empty.
+        query.close();
+    }
+
+    shared.OperatorMyNumberAdmin = false;
+    shared.OperatorShonin = false;
+    try {
+        TransactionScope scope(dm.IBTransactionDEF);
+        query.close();
+        query.setSql("SELECT MYNUMBER_ADM,SHONIN FROM OPERATOR WHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
+        query.param("GROUPID").setInteger(shared.GroupId);
+        query.param("OPCODE").setInteger(loginCode);
+        bool myNumberAdmin = false;
+        bool shonin = false;
+        for (query.open(); !query.eof(); query.next()) {
+            myNumberAdmin = query.field("MYNUMBER_ADM").asInteger() == 1;
+            shonin = query.field("SHONIN").asInteger() == 1;
+        }
+        query.close();
+        scope.commit();
+        shared.OperatorMyNumberAdmin = myNumberAdmin;
+        shared.OperatorShonin = shonin;
+    } catch (const std::exception&) {
+        // Databases without these columns: both flags stay false.
+        query.close();
+    }
+}
+
+} // namespace rendo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace rendo {
+
+// The program's environment, set up in two phases at start-up. Phase A (while the main
+// window is created) reads the product description beside the program into AppInfo() and
+// copies it into the shared settings; phase B (the initialisation after it) finds the
+// machine's places, creates the application's folders and reads the system settings file,
+// writing its defaults first when there is none. Every value lands in Shared().
+class AppEnvironment
+{
+public:
+    // programPath: the program file; "AppInfo.ini" lies beside it.
+    explicit AppEnvironment(std::string programPath);
+
+    // Phase A. On failure the error message has been shown and the program must end.
+    bool RunPhaseA();
+    // The installed accounting product's version (found) against the one the export needs
+    // (required). When refused, the error message has been shown and the program must end.
+    bool CheckInstalledVersion(std::string_view found, std::string_view required) const;
+    // Phase B. failureMessage holds the caller's preset text; a check of this phase that
+    // fails replaces it with its own. False when the set-up stopped: the caller shows
+    // failureMessage and ends the program.
+    bool RunPhaseB(QString& failureMessage);
+
+    // "アプリケーションの初期設定がおこなわれていないため\r%sを終了します。" with the program name.
+    static QString InitialSettingsMissingMessage();
+
+private:
+    std::string m_programPath;
+};
+
+} // namespace rendo

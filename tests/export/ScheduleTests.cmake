@@ -1,0 +1,12 @@
+# The depreciation schedule builder: row computations, the rate tables, and the builder on
+# fresh company databases of the embedded engine.
+rendo_add_test(schedule_tests
+    SOURCES
+        DecliningBalanceRatesTest.cpp
+        ScheduleBuilderTest.cpp
+        ScheduleRowsTest.cpp
+        ../data/TestDatabase.cpp ../data/TestDatabase.h
+    LIBS export pugixml::pugixml)
+target_compile_definitions(schedule_tests PRIVATE
+    RENDO_SCHEMA_DIR="${PROJECT_SOURCE_DIR}/schema"
+    RENDO_RATES_TSV="${PROJECT_SOURCE_DIR}/src/export/declining_balance_rates.tsv")

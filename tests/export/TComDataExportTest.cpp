@@ -1,0 +1,486 @@
+#include "export/TComDataExport.h"
+
+#include "ExportTestSupport.h"
+#include "data/SharedSettings.h"
+#include "export/EDataExportError.h"
+#include "export/ProductRegistry.h"
+#include "export/TXmlSaveDoc.h"
+#include "util/Cp932.h"
+#include "util/IniFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace rendo {
+namespace {
+
+using testing::folderEntries;
+using testing::readBytes;
+using testing::runInChild;
+using testing::writeBytes;
+
+std::string sjis(const QString& text)
+{
+    return ToCp932(text);
+}
+
+class TestExport : public TComDataExport
+{
+public:
+    using TComDataExport::TComDataExport;
+    void WriteData(TXmlSaveDoc& document) override { document.AddNode({}, "DATA"); }
+};
+
+class TComDataExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString();
+        QString error;
+        m_layout = MachineLayout::underRoot(m_root, &error);
+        ASSERT_TRUE(m_layout.has_value()) << error.toStdString();
+        std::filesystem::create_directory(m_root + "/tmp");
+        m_savedTemp = Shared().TempFolder;
+        Shared().TempFolder = m_root + "/tmp";
+        // Sub-keys of two majors; of the two that match 15 the one listed last counts.
+        writeBytes(m_layout->registryFile(), "[SOFTWARE\\Stelko\\QuendraZaimu14]\r\n"
+                                             "Product=" +
+                                                 sjis(QStringLiteral("Quendra財務 旧")) +
+                                                 "\r\n"
+                                                 "Version=14.9.9\r\n"
+                                                 "[SOFTWARE\\Stelko\\QUENDRAZAIMU15]\r\n"
+                                                 "Product=old\r\n"
+                                                 "Type=first\r\n"
+                                                 "Version=15.0.0\r\n"
+                                                 "[SOFTWARE\\Stelko\\QuendraZaimu15 Client]\r\n"
+                                                 "Product=" +
+                                                 sjis(QStringLiteral("Quendra財務")) +
+                                                 "\r\n"
+                                                 "Version=15.0.1\r\n"
+                                                 "[SOFTWARE\\Stelko\\QuendraSuitocho15]\r\n"
+                                                 "Product=other\r\n"
+                                                 "Version=9.9.9\r\n");
+    }
+    void TearDown() override { Shared().TempFolder = m_savedTemp; }
+
+    std::unique_ptr<TestExport> make(int callerParameter, const std::string& exportFile = {},
+                                     const TLinkKind& kind = TLinkKind())
+    {
+        return std::make_unique<TestExport>("/opt/rendo/bin/mirabos-rendo", callerParameter, exportFile, m_keys, kind,
+                                            *m_layout);
+    }
+    std::string settingsFile() const { return m_root + "/ProgramData/QuendraZaimu/ini/Mirabos.ini"; }
+
+    // SYSTEM, BASIC and DATA of a descriptor, saved and read back.
+    std::string saveDocument(const TComDataExport& exporter, TestExport* data, const std::string& name)
+    {
+        const std::string path = m_root + "/" + name;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        exporter.SetSystemNode(doc);
+        exporter.SetBasicNode(doc);
+        if (data != nullptr) {
+            data->WriteData(doc);
+        }
+        doc.SaveToFile(path);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    std::optional<MachineLayout> m_layout;
+    std::string m_savedTemp;
+    const TProductKeys m_keys{"SOFTWARE\\Stelko", "QuendraZaimu", "QuendraZaimu"};
+};
+
+TEST_F(TComDataExportTest, DescribesThisLinkProgram)
+{
+    const auto exporter = make(0);
+    EXPECT_EQ(exporter->ProgramFileName(), "MIRABOS-RENDO");
+    EXPECT_EQ(exporter->ProgramFolder(), "/opt/rendo/bin");
+    EXPECT_EQ(exporter->DataFolder(), m_root + "/ProgramData/QuendraZaimu");
+    EXPECT_EQ(exporter->SettingsFolder(), m_root + "/ProgramData/QuendraZaimu/ini");
+    EXPECT_TRUE(std::filesystem::is_directory(exporter->SettingsFolder()));
+    EXPECT_EQ(exporter->LinkSettingsFile(), settingsFile());
+    EXPECT_EQ(exporter->ProductName(), sjis(QStringLiteral("Quendra財務")));
+    EXPECT_EQ(exporter->ProductVersion(), "15.0.1");
+    EXPECT_EQ(exporter->RequiredVersion(), "15.0.0");
+    EXPECT_EQ(exporter->Title(),
+              QStringLiteral("グループ通算のミラボス（令和04年度版 以降） from Quendra財務（減価償却）"));
+    EXPECT_EQ(exporter->TargetProduct(), QStringLiteral("グループ通算のミラボス（減価償却）"));
+    EXPECT_EQ(exporter->KindCode(), "GC_G");
+    EXPECT_EQ(exporter->BusinessPrefix(), "RC25");
+    EXPECT_EQ(exporter->SelectionParameterStyle(), 1);
+    EXPECT_EQ(exporter->Run().ClosingDay, 99);
+    EXPECT_EQ(exporter->Run().FiscalYearNumber, 0);
+    EXPECT_TRUE(exporter->Run().CompanyName.empty());
+}
+
+TEST_F(TComDataExportTest, SelectionParameterStyleFollowsTheKindCode)
+{
+    const std::vector<std::pair<std::string, int>> cases = {{"ST", 2}, {"ST_G", 2}, {"SY", 0}, {"HJ", 1}, {"RC_G", 1}};
+    for (const auto& [kindCode, style] : cases) {
+        EXPECT_EQ(make(1, {}, TLinkKind{kindCode, "RC25"})->SelectionParameterStyle(), style) << kindCode;
+    }
+}
+
+TEST_F(TComDataExportTest, WritesSystemAndBasicOfThisProgram)
+{
+    const auto exporter = make(3, "/x/out.xml");
+    exporter->Run().CompanyName = "A&B<C";
+    exporter->Run().PeriodStart = EncodeDate(2023, 4, 1);
+    exporter->Run().PeriodEnd = EncodeDate(2024, 3, 31);
+    EXPECT_EQ(exporter->FunctionId(), 3);
+    const std::string path = saveDocument(*exporter, exporter.get(), "rc25.xml");
+    EXPECT_EQ(readBytes(path), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                               "<REPORT>\r\n"
+                               "<SYSTEM>\r\n"
+                               "<GYOUMUPREFIX>RC25</GYOUMUPREFIX>\r\n"
+                               "<VERSION>1</VERSION>\r\n"
+                               "<FUNCTIONID>3</FUNCTIONID>\r\n"
+                               "<CONNECTEDPROGRAMVER>15.0.1</CONNECTEDPROGRAMVER>\r\n"
+                               "<PROGRAMNAME>" +
+                                   sjis(QStringLiteral("Quendra財務")) +
+                                   "</PROGRAMNAME>\r\n"
+                                   "<PROGRAMVER>15.0.1</PROGRAMVER>\r\n"
+                                   "</SYSTEM>\r\n"
+                                   "<BASIC>\r\n"
+                                   "<KOMONSAKINAME>A&amp;amp;B&amp;lt;C</KOMONSAKINAME>\r\n"
+                                   "<JIGYOUNENDOFROM>20230401</JIGYOUNENDOFROM>\r\n"
+                                   "<JIGYOUNENDOTO>20240331</JIGYOUNENDOTO>\r\n"
+                                   "<PATTERN>\r\n"
+                                   "<BS>\r\n"
+                                   "<CA>\r\n"
+                                   "<Doubtful>A2</Doubtful>\r\n"
+                                   "</CA>\r\n"
+                                   "<PPE>\r\n"
+                                   "<DepImp>B6</DepImp>\r\n"
+                                   "</PPE>\r\n"
+                                   "<IOA>\r\n"
+                                   "<Doubtful>C2</Doubtful>\r\n"
+                                   "<DepImp>D6</DepImp>\r\n"
+                                   "</IOA>\r\n"
+                                   "</BS>\r\n"
+                                   "<PL>\r\n"
+                                   "<Sales>E3</Sales>\r\n"
+                                   "<Cos>F1</Cos>\r\n"
+                                   "<Sga>G1</Sga>\r\n"
+                                   "</PL>\r\n"
+                                   "</PATTERN>\r\n"
+                                   "</BASIC>\r\n"
+                                   "<DATA>\r\n"
+                                   "</DATA>\r\n"
+                                   "</REPORT>\r\n");
+}
+
+TEST_F(TComDataExportTest, CompanyNamesReachTheFileAsTheirBytes)
+{
+    // "㈱" is an NEC extension; "ソ" ends in a backslash byte.
+    const std::string name = sjis(QStringLiteral("㈱ソフト工房"));
+    ASSERT_EQ(name.substr(0, 4), "\x87\x8a\x83\x5c");
+    struct Case
+    {
+        int caller;
+        std::string company;
+        const char* functionId;
+    };
+    const std::vector<Case> cases = {{0, name, "1"}, {3, "", "3"}, {2, "O'Brien \"&\"", "2"}};
+    for (const Case& c : cases) {
+        const auto exporter = make(c.caller, "/x/out.xml");
+        exporter->Run().CompanyName = c.company;
+        const std::string path = saveDocument(*exporter, nullptr, "names.xml");
+        const std::string bytes = readBytes(path);
+        if (c.company == name) {
+            EXPECT_NE(bytes.find("<KOMONSAKINAME>" + name + "</KOMONSAKINAME>"), std::string::npos);
+        }
+        pugi::xml_document read;
+        ASSERT_TRUE(read.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8));
+        const pugi::xml_node report = read.child("REPORT");
+        EXPECT_EQ(std::string(report.child("BASIC").child("KOMONSAKINAME").text().get()),
+                  TXmlSaveDoc::EscapeText(c.company));
+        EXPECT_TRUE(report.child("BASIC").child("KOMONSAKINAME")) << "present also when empty";
+        EXPECT_STREQ(report.child("SYSTEM").child("FUNCTIONID").text().get(), c.functionId);
+    }
+}
+
+// BASIC of every business prefix, as (element, text) pairs in order.
+TEST_F(TComDataExportTest, BasicLayoutOfEveryBusinessPrefix)
+{
+    using Children = std::vector<std::pair<std::string, std::string>>;
+    const Children period = {{"KOMONSAKINAME", "K"}, {"JIGYOUNENDOFROM", "20230401"}, {"JIGYOUNENDOTO", "20240331"}};
+    auto with = [&](Children more) {
+        Children all = period;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Case
+    {
+        std::string prefix;
+        int caller;
+        std::function<void(TExportRunValues&)> setUp;
+        Children expected;
+    };
+    const auto none = [](TExportRunValues&) {};
+    const std::vector<Case> cases = {
+        {"HJ13", 0, none, period},
+        {"HJ16", 0, none, period},
+        {"HJ18", 0, none, period},
+        {"HJ19", 0, none, period},
+        {"UG13", 0, none, period},
+        {"UG16", 0, none, period},
+        {"HJ21", 0, none, with({{"PATTERN", ""}})},
+        {"RC25", 5, none, with({{"PATTERN", ""}})},
+        {"GC34", 0, none, with({{"PATTERN", ""}})},
+        {"SY13", 0,
+         [](TExportRunValues& r) {
+             r.DataType = 2;
+             r.SimplifiedTaxation = true;
+             r.AccumulationMethod = 1;
+         },
+         with({{"HOUJINKOJINKUBUN", "2"},
+               {"KAZEIKUBUN", "2"},
+               {"KEIKASHOCHIKAZEISHISAN", "2"},
+               {"URIAGEZEIGAKUKEISAN", "2"},
+               {"SHIIREZEIGAKUKEISAN", ""}})},
+        {"SY26", 0, [](TExportRunValues& r) { r.DataType = 1; },
+         with({{"HOUJINKOJINKUBUN", "1"},
+               {"KAZEIKUBUN", "1"},
+               {"KEIKASHOCHIKAZEISHISAN", "1"},
+               {"URIAGEZEIGAKUKEISAN", "1"},
+               {"SHIIREZEIGAKUKEISAN", "1"}})},
+        {"SY31", 0,
+         [](TExportRunValues& r) {
+             r.DataType = 3;
+             r.AccumulationMethod = 1;
+         },
+         with({{"HOUJINKOJINKUBUN", "1"},
+               {"KAZEIKUBUN", "1"},
+               {"KEIKASHOCHIKAZEISHISAN", "1"},
+               {"URIAGEZEIGAKUKEISAN", "2"},
+               {"SHIIREZEIGAKUKEISAN", "2"}})},
+        {"ST14",
+         1,
+         [](TExportRunValues& r) { r.IncomeKind = 3; },
+         {{"KOMONSAKINAME", "K"},
+          {"AOSIROKUBUN", "1"},
+          {"JIGYOUNENDOFROM", "20230401"},
+          {"JIGYOUNENDOTO", "20240331"},
+          {"SYOTOKUSYURUI", "3"}}},
+        {"ST14",
+         3,
+         [](TExportRunValues& r) { r.IncomeKind = 4; },
+         {{"KOMONSAKINAME", "K"},
+          {"AOSIROKUBUN", "1"},
+          {"JIGYOUNENDOFROM", "20230401"},
+          {"JIGYOUNENDOTO", "20240331"},
+          {"SYOTOKUSYURUI", "4"}}},
+        {"ST14", 2, [](TExportRunValues& r) { r.RoundingMode = 1; }, with({{"HASUU_SYOUKYAKU", "3"}})},
+        {"ST14", 4, [](TExportRunValues& r) { r.RoundingMode = 2; }, with({{"HASUU_SYOUKYAKU", "2"}})},
+        {"ST14", 2, none, with({{"HASUU_SYOUKYAKU", "1"}})},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.prefix + " function " + std::to_string(c.caller);
+        const auto exporter = make(c.caller, "/x/out.xml", TLinkKind{"GC_G", c.prefix});
+        exporter->Run().CompanyName = "K";
+        exporter->Run().PeriodStart = EncodeDate(2023, 4, 1);
+        exporter->Run().PeriodEnd = EncodeDate(2024, 3, 31);
+        c.setUp(exporter->Run());
+        const std::string path = saveDocument(*exporter, nullptr, "basic.xml");
+        pugi::xml_document read;
+        ASSERT_TRUE(read.load_file(path.c_str())) << label;
+        EXPECT_STREQ(read.child("REPORT").child("SYSTEM").child("GYOUMUPREFIX").text().get(), c.prefix.c_str());
+        Children found;
+        for (const pugi::xml_node child : read.child("REPORT").child("BASIC").children()) {
+            found.emplace_back(child.name(), child.text().get());
+        }
+        EXPECT_EQ(found, c.expected) << label;
+        if (c.expected.back().first == "PATTERN") {
+            const pugi::xml_node pattern = read.child("REPORT").child("BASIC").child("PATTERN");
+            EXPECT_STREQ(pattern.child("BS").child("IOA").child("DepImp").text().get(), "D6") << label;
+            EXPECT_STREQ(pattern.child("PL").child("Sga").text().get(), "G1") << label;
+        }
+    }
+}
+
+TEST_F(TComDataExportTest, PrefixWithoutBasicLayoutStopsBeforeWritingBasic)
+{
+    const std::vector<std::pair<std::string, int>> cases = {{"XX99", 0}, {"ST14", 5}, {"rc25", 0}, {"", 0}};
+    for (const auto& [prefix, caller] : cases) {
+        const auto exporter = make(caller, "/x/out.xml", TLinkKind{"GC_G", prefix});
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        exporter->SetSystemNode(doc);
+        try {
+            exporter->SetBasicNode(doc);
+            ADD_FAILURE() << prefix << ": no error";
+        } catch (const EDataExportError& e) {
+            EXPECT_EQ(e.code(), 256) << prefix;
+            EXPECT_EQ(e.message(), QStringLiteral("業務Prefixが条件に加えられていません。"));
+            EXPECT_EQ(e.detail(), QStringLiteral("SetBasicNode(BASICﾉｰﾄﾞを作成)"));
+        }
+        const std::string path = m_root + "/error.xml";
+        doc.SaveToFile(path);
+        EXPECT_EQ(readBytes(path).find("BASIC"), std::string::npos) << prefix;
+    }
+}
+
+TEST(ProductRegistry, ContainsComparesWholeCharactersWithoutAsciiCase)
+{
+    struct Case
+    {
+        std::string text;
+        std::string part;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"QuendraZaimu15 Client", "quendrazaimu15", true},
+        {"xQUENDRAZAIMU15", "QuendraZaimu15", true},
+        {"QuendraZaimu150", "QuendraZaimu15", true},
+        {"QuendraZaimu14", "QuendraZaimu15", false},
+        {"Quendra", "QuendraZaimu15", false},
+        // 0x83 0x41 is one character; its 'A' byte is neither folded nor a match of its own.
+        {"\x83\x41", "a", false},
+        {"\x83\x41", "A", false},
+        {"\x83\x5c"
+         "15",
+         "\\15", false},
+        {"\x83\x5c"
+         "15",
+         "\x83\x5c"
+         "15",
+         true},
+        {"x", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContainsAsciiCase(c.text, c.part), c.expected) << c.text << " / " << c.part;
+    }
+}
+
+TEST_F(TComDataExportTest, ProductRegistryTakesTheLastMatchingSubKey)
+{
+    const MachineRegistry registry(m_layout->registryFile());
+    struct Case
+    {
+        std::string makerKey;
+        std::string stem;
+        std::string value;
+        int major;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"SOFTWARE\\Stelko", "QuendraZaimu", "Version", 15, "15.0.1"},
+        {"software\\stelko\\", "quendrazaimu", "VERSION", 15, "15.0.1"},
+        {"SOFTWARE\\Stelko", "QuendraZaimu", "Version", 14, "14.9.9"},
+        {"SOFTWARE\\Stelko", "QuendraZaimu", "Type", 15, ""},     // the last match lacks it: no fallback
+        {"SOFTWARE\\Stelko", "QuendraZaimu", "Version", 16, ""},  // no sub-key for the major
+        {"SOFTWARE\\Missing", "QuendraZaimu", "Version", 15, ""}, // no maker key
+        {"SOFTWARE\\Stelko", "QuendraSuitocho", "Version", 15, "9.9.9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProductRegistryValue(registry, c.makerKey, c.stem, c.value, c.major), c.expected)
+            << c.makerKey << " " << c.stem << " " << c.major;
+    }
+    // A major below 10 is written with two digits.
+    writeBytes(m_layout->registryFile(), "[SOFTWARE\\Stelko\\QuendraZaimu05]\r\nVersion=5.1\r\n");
+    EXPECT_EQ(ProductRegistryValue(registry, "SOFTWARE\\Stelko", "QuendraZaimu", "Version", 5), "5.1");
+    // Without the registry file nothing is found, and the descriptor's names stay empty.
+    std::filesystem::remove(m_layout->registryFile());
+    const auto exporter = make(0);
+    EXPECT_TRUE(exporter->ProductName().empty());
+    EXPECT_TRUE(exporter->ProductVersion().empty());
+}
+
+// The link settings of a run started by a user: the remembered file wins over the argument,
+// and all three values go back to the kind's section, other sections untouched.
+TEST_F(TComDataExportTest, UserStartReadsAndWritesTheKindsSection)
+{
+    const std::string oldCompany = sjis(QStringLiteral("㈱ソフト工房"));
+    const QString oldPath = QStringLiteral("/home/経理/中間.xml");
+    std::filesystem::create_directories(m_root + "/ProgramData/QuendraZaimu/ini");
+    const std::string other = "[HOJINZEI]\r\nDATA=h\r\nKOMONSAKI=hj\r\nEXPORTFILE=/h.xml\r\n";
+    writeBytes(settingsFile(), other + "[GROUPTSUSAN_G]\r\nDATA=key1\r\nKOMONSAKI=" + oldCompany +
+                                   "\r\nEXPORTFILE=" + sjis(oldPath) + "\r\n");
+    {
+        const auto exporter = make(0, "/arg/ignored.xml");
+        EXPECT_EQ(exporter->Run().ExportFile, oldPath.toStdString());
+        EXPECT_EQ(exporter->Run().CompanyName, oldCompany);
+        EXPECT_EQ(exporter->Run().DataKey, "key1");
+        exporter->Run().CompanyName = "New";
+        exporter->Run().ExportFile = QStringLiteral("/work/新しい.xml").toStdString();
+    }
+    IniFile ini(settingsFile());
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "DATA", "-"), "key1");
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "KOMONSAKI", "-"), "New");
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "EXPORTFILE", "-"), sjis(QStringLiteral("/work/新しい.xml")));
+    EXPECT_EQ(readBytes(settingsFile()).substr(0, other.size()), other);
+
+    // A path that CP932 cannot hold is not stored as some other path.
+    {
+        const auto exporter = make(0);
+        exporter->Run().ExportFile = "/work/\xF0\x9F\x98\x80.xml";
+    }
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "EXPORTFILE", "-"), "");
+}
+
+TEST_F(TComDataExportTest, ExportFileOfTheSettingsOnlyWhenNotLaunched)
+{
+    std::filesystem::create_directories(m_root + "/ProgramData/QuendraZaimu/ini");
+    IniFile ini(settingsFile());
+    // Launched: the argument is the file and EXPORTFILE stays as it was.
+    ASSERT_TRUE(ini.writeValues({{"GROUPTSUSAN_G", {{"KOMONSAKI", "c"}, {"EXPORTFILE", "/old.xml"}}}}));
+    {
+        const auto exporter = make(3, "/arg/launched.xml");
+        EXPECT_EQ(exporter->Run().ExportFile, "/arg/launched.xml");
+        EXPECT_EQ(exporter->Run().CompanyName, "c");
+        exporter->Run().CompanyName = "d";
+        exporter->Run().ExportFile = "/other.xml";
+    }
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "EXPORTFILE", "-"), "/old.xml");
+    EXPECT_EQ(ini.readString("GROUPTSUSAN_G", "KOMONSAKI", "-"), "d");
+
+    // Started by a user without a remembered file: the path is empty despite the argument.
+    ASSERT_TRUE(ini.deleteKey("GROUPTSUSAN_G", "EXPORTFILE"));
+    EXPECT_EQ(make(0, "/arg/given.xml")->Run().ExportFile, "");
+}
+
+TEST_F(TComDataExportTest, KindOutsideTheTableNeitherReadsNorWrites)
+{
+    // No file: none is made.
+    make(0, {}, TLinkKind{"XX", "RC25"})->Run().CompanyName = "x";
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+
+    const std::string content = "[XX]\r\nKOMONSAKI=a\r\n[GROUPTSUSAN_G]\r\nKOMONSAKI=b\r\nEXPORTFILE=/b.xml\r\n";
+    writeBytes(settingsFile(), content);
+    {
+        const auto exporter = make(0, "/arg.xml", TLinkKind{"XX", "RC25"});
+        EXPECT_EQ(exporter->Run().CompanyName, "");
+        EXPECT_EQ(exporter->Run().ExportFile, "");
+        exporter->Run().CompanyName = "changed";
+    }
+    EXPECT_EQ(readBytes(settingsFile()), content);
+}
+
+// A write that fails (here the file size limit of a child process) leaves the old settings
+// and no temporary file, and the destructor does not throw.
+TEST_F(TComDataExportTest, FailedSettingsWriteLeavesTheOldFile)
+{
+    std::filesystem::create_directories(m_root + "/ProgramData/QuendraZaimu/ini");
+    const std::string content = "[GROUPTSUSAN_G]\r\nKOMONSAKI=b\r\n";
+    writeBytes(settingsFile(), content);
+    const int status = runInChild([&] {
+        auto exporter = make(0);
+        exporter->Run().CompanyName = std::string(100000, 'x');
+        testing::limitFileSize(4096);
+        exporter.reset();
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readBytes(settingsFile()), content);
+    EXPECT_EQ(folderEntries(m_root + "/ProgramData/QuendraZaimu/ini"), std::vector<std::string>{"Mirabos.ini"});
+}
+
+} // namespace
+} // namespace rendo

@@ -1,0 +1,304 @@
+#include "export/TXmlSaveDoc.h"
+
+#include "ExportTestSupport.h"
+#include "data/SharedSettings.h"
+#include "export/XmlSaveError.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+
+namespace rendo {
+namespace {
+
+using testing::folderEntries;
+using testing::readBytes;
+using testing::runInChild;
+using testing::writeBytes;
+
+// "ソ" in CP932: its second byte is a backslash; "㈱" is an NEC extension (0x87 0x8A).
+const std::string kSo = "\x83\x5c";
+const std::string kKabu = "\x87\x8a";
+
+class TXmlSaveDocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path().toStdString();
+        std::filesystem::create_directory(spoolFolder());
+        m_savedTemp = Shared().TempFolder;
+        Shared().TempFolder = spoolFolder();
+    }
+    void TearDown() override { Shared().TempFolder = m_savedTemp; }
+
+    std::string spoolFolder() const { return m_folder + "/spool"; }
+    std::string pathOf(const std::string& name) const { return m_folder + "/" + name; }
+
+    QTemporaryDir m_dir;
+    std::string m_folder;
+    std::string m_savedTemp;
+};
+
+TEST(TXmlSaveDocEscape, ReplacesTheFiveCharactersEverywhere)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a&b&c", "a&amp;b&amp;c"},
+        {"<>\"'", "&lt;&gt;&quot;&apos;"},
+        // '&' goes first, so an entity in the text is escaped as text, not kept.
+        {"&amp;", "&amp;amp;"},
+        {kSo + "&" + kKabu, kSo + "&amp;" + kKabu},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(TXmlSaveDoc::EscapeText(text), expected) << text;
+    }
+}
+
+TEST_F(TXmlSaveDocTest, WritesTheTreeInDocumentOrderWithDoubleEscaping)
+{
+    TXmlSaveDoc doc("1.0", "Shift_JIS", "yes");
+    const auto root = doc.CreateRootNode("ROOT", "urn:x");
+    const auto a = doc.AddNode({}, "A", "line", "1");
+    const auto b = doc.AddNode(a, "B");
+    doc.AddTextNode(b, "T", "x<y & \"z\"", "k", "v\"&");
+    doc.AddTextNode(b, "E", "");
+    // Writing under A again closes B first; a node without parent goes under the root.
+    doc.AddTextNode(a, "U", kKabu + kSo);
+    doc.AddNode({}, "C");
+    doc.AddTextNode(root, "D", "'");
+    doc.SaveToFile(pathOf("out.xml"));
+
+    EXPECT_EQ(readBytes(pathOf("out.xml")),
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>\r\n"
+              "<ROOT xmlns=\"urn:x\">\r\n"
+              "<A line=\"1\">\r\n"
+              "<B>\r\n"
+              "<T k=\"v&amp;quot;&amp;amp;\">x&amp;lt;y &amp;amp; &amp;quot;z&amp;quot;</T>\r\n"
+              "<E></E>\r\n"
+              "</B>\r\n"
+              "<U>" +
+                  kKabu + kSo +
+                  "</U>\r\n"
+                  "</A>\r\n"
+                  "<C>\r\n"
+                  "</C>\r\n"
+                  "<D>&amp;apos;</D>\r\n"
+                  "</ROOT>\r\n");
+
+    // A reader sees the entity texts the layer made, and the CP932 bytes untouched.
+    pugi::xml_document read;
+    ASSERT_TRUE(read.load_file(pathOf("out.xml").c_str(), pugi::parse_default, pugi::encoding_utf8));
+    const pugi::xml_node t = read.child("ROOT").child("A").child("B").child("T");
+    EXPECT_STREQ(t.text().get(), "x&lt;y &amp; &quot;z&quot;");
+    EXPECT_STREQ(t.attribute("k").value(), "v&quot;&amp;");
+    EXPECT_EQ(std::string(read.child("ROOT").child("A").child("U").text().get()), kKabu + kSo);
+    EXPECT_STREQ(read.child("ROOT").child("D").text().get(), "&apos;");
+}
+
+TEST_F(TXmlSaveDocTest, MisuseOfTheOpenElementStackIsAProgrammingError)
+{
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    EXPECT_THROW(doc.AddNode({}, "A"), std::logic_error); // no document element yet
+    const auto root = doc.CreateRootNode("R");
+    EXPECT_THROW(doc.CreateRootNode("R2"), std::logic_error);
+    const auto a = doc.AddNode(root, "A");
+    const auto b = doc.AddNode(a, "B");
+    doc.AddNode(root, "C"); // closes B and A
+    EXPECT_THROW(doc.AddNode(a, "X"), std::logic_error);
+    EXPECT_THROW(doc.AddTextNode(b, "X", "t"), std::logic_error);
+    EXPECT_THROW(doc.AddNode(TXmlSaveDoc::Element{999}, "X"), std::logic_error);
+    doc.SaveToFile(pathOf("closed.xml"));
+    // Saving closed the document element.
+    EXPECT_THROW(doc.AddNode({}, "X"), std::logic_error);
+    EXPECT_THROW(doc.AddTextNode(root, "X", "t"), std::logic_error);
+
+    pugi::xml_document read;
+    ASSERT_TRUE(read.load_file(pathOf("closed.xml").c_str()));
+    EXPECT_TRUE(read.child("R").child("A").child("B"));
+    EXPECT_TRUE(read.child("R").child("C"));
+    EXPECT_FALSE(read.child("R").child("X"));
+}
+
+TEST_F(TXmlSaveDocTest, NamesThatAreNoXmlNamesAreRefused)
+{
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    const auto root = doc.CreateRootNode("R");
+    for (const std::string name : {"", "A&B", "1A", "A B", "A<"}) {
+        EXPECT_THROW(doc.AddNode(root, name), XmlSaveError) << name;
+        if (!name.empty()) { // an empty attribute name means no attribute
+            EXPECT_THROW(doc.AddTextNode(root, "T", "x", name, "v"), XmlSaveError) << name;
+        }
+    }
+    // The document stays usable: nothing half-written got in.
+    doc.AddTextNode(root, "ok", "1", "line", "2");
+    doc.SaveToFile(pathOf("names.xml"));
+    pugi::xml_document read;
+    ASSERT_TRUE(read.load_file(pathOf("names.xml").c_str()));
+    EXPECT_STREQ(read.child("R").child("ok").attribute("line").value(), "2");
+    EXPECT_EQ(std::distance(read.child("R").begin(), read.child("R").end()), 1);
+}
+
+TEST_F(TXmlSaveDocTest, SaveReplacesAnExistingFileAndLeavesNoSpool)
+{
+    const std::string path = pathOf("out.xml");
+    writeBytes(path, "old and longer than the new document will be, to show nothing of it stays behind");
+    ::chmod(path.c_str(), 0640);
+    {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRootNode("R");
+        EXPECT_TRUE(folderEntries(spoolFolder()).empty()) << "the spool has no name in the folder";
+        doc.SaveToFile(path);
+    }
+    EXPECT_EQ(readBytes(path), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<R>\r\n</R>\r\n");
+    struct stat st = {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+    EXPECT_EQ(folderEntries(m_folder), (std::vector<std::string>{"out.xml", "spool"}));
+    EXPECT_TRUE(folderEntries(spoolFolder()).empty());
+}
+
+// Failures: the earlier file stays as it was and no temporary file is left, whether the
+// folder cannot be written, the target or the spool runs out of space (the file size
+// limit of a child process stands for a full disk).
+TEST_F(TXmlSaveDocTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
+{
+    const std::string target = pathOf("target.xml");
+    const std::string original = "<?xml version=\"1.0\"?><OLD/>";
+    auto fill = [](TXmlSaveDoc& doc, int rows) {
+        const auto root = doc.CreateRootNode("R");
+        for (int i = 0; i < rows; ++i) {
+            doc.AddTextNode(root, "ROW", std::string(100, 'x'), "line", std::to_string(i + 1));
+        }
+    };
+    const mode_t folderMode = 0700;
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> child;
+    };
+    const std::vector<Case> cases = {
+        {"folder not writable",
+         [&] {
+             TXmlSaveDoc doc("1.0", "Shift_JIS");
+             fill(doc, 10);
+             if (!testing::becomeOutsider()) {
+                 return 10;
+             }
+             try {
+                 doc.SaveToFile(target);
+             } catch (const XmlSaveError& e) {
+                 return e.text().contains(QString::fromStdString(target)) ? 0 : 2;
+             }
+             return 1;
+         }},
+        {"target fills the disk",
+         [&] {
+             TXmlSaveDoc doc("1.0", "Shift_JIS");
+             fill(doc, 20000); // about 2.5 MB
+             doc.SaveToFile(pathOf("complete.xml"));
+             testing::limitFileSize(1 << 20);
+             try {
+                 doc.SaveToFile(target);
+             } catch (const XmlSaveError&) {
+                 return 0;
+             }
+             return 1;
+         }},
+        {"spool fills the disk",
+         [&] {
+             testing::limitFileSize(1 << 20);
+             TXmlSaveDoc doc("1.0", "Shift_JIS");
+             try {
+                 fill(doc, 20000);
+                 return 3; // the spool should have failed
+             } catch (const XmlSaveError&) {
+             }
+             try {
+                 doc.SaveToFile(target);
+             } catch (const XmlSaveError&) {
+                 return 0;
+             }
+             return 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        writeBytes(target, original);
+        std::filesystem::remove(pathOf("complete.xml"));
+        if (::geteuid() != 0) {
+            ::chmod(m_folder.c_str(), std::string(c.what) == "folder not writable" ? 0500 : folderMode);
+        }
+        const int status = runInChild(c.child);
+        ::chmod(m_folder.c_str(), folderMode);
+        EXPECT_EQ(status, 0) << c.what << " (1: saved anyway, 2: message without the path, 3: spool kept growing)";
+        EXPECT_EQ(readBytes(target), original) << c.what;
+        std::vector<std::string> entries = folderEntries(m_folder);
+        std::erase(entries, "complete.xml");
+        EXPECT_EQ(entries, (std::vector<std::string>{"spool", "target.xml"})) << c.what;
+        EXPECT_TRUE(folderEntries(spoolFolder()).empty()) << c.what;
+    }
+}
+
+TEST_F(TXmlSaveDocTest, SavingIntoAMissingFolderFails)
+{
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRootNode("R");
+    EXPECT_THROW(doc.SaveToFile(pathOf("missing/out.xml")), XmlSaveError);
+    EXPECT_FALSE(std::filesystem::exists(pathOf("missing")));
+}
+
+long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// The file of a large data set: millions of elements written without the tree in memory.
+TEST_F(TXmlSaveDocTest, ALargeDocumentIsWrittenInSmallMemory)
+{
+    constexpr int kRows = 200000;
+    constexpr int kItems = 10;
+    const std::string path = pathOf("large.xml");
+    {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRootNode("REPORT");
+        const auto data = doc.AddNode({}, "DATA");
+        const auto form = doc.AddNode(data, "FORM");
+        for (int row = 1; row <= kRows; ++row) {
+            const auto line = doc.AddNode(form, "ROW", "line", std::to_string(row));
+            for (int item = 0; item < kItems; ++item) {
+                doc.AddTextNode(line, "ITEM" + std::to_string(item), kKabu + std::to_string(row * kItems + item));
+            }
+        }
+        doc.SaveToFile(path);
+    }
+    const long peakKb = peakResidentKb();
+    ASSERT_GT(peakKb, 0);
+    // Well under the budget, and below the size of the file itself: the document was
+    // never held in memory, neither as a tree nor as one text.
+    const std::uintmax_t fileSize = std::filesystem::file_size(path);
+    EXPECT_LT(peakKb, 100 * 1024) << "peak resident memory " << peakKb << " kB";
+    EXPECT_LT(std::uintmax_t(peakKb) * 1024 * 3 / 2, fileSize) << "peak " << peakKb << " kB, file " << fileSize;
+
+    pugi::xml_document read;
+    ASSERT_TRUE(read.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8));
+    const pugi::xml_node form = read.child("REPORT").child("DATA").child("FORM");
+    EXPECT_EQ(std::distance(form.begin(), form.end()), kRows);
+    const pugi::xml_node last = form.last_child();
+    EXPECT_STREQ(last.attribute("line").value(), std::to_string(kRows).c_str());
+    EXPECT_EQ(std::string(last.child("ITEM9").text().get()), kKabu + std::to_string(kRows * kItems + 9));
+}
+
+} // namespace
+} // namespace rendo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace rendo {
+
+// A sample installation made by the demo builder, once per test process, in a temporary
+// folder that goes with the process. The program folder beside which its AppInfo.ini lies
+// is the demo program's.
+class DemoRoot
+{
+public:
+    static const DemoRoot& instance();
+
+    const std::string& root() const { return m_root; }
+    // A program file in the folder of the demo's AppInfo.ini.
+    std::string programPath() const;
+    // The system settings file and the folder of the system database the demo wrote.
+    const std::string& settingsFile() const { return m_settingsFile; }
+    const std::string& dataFolder() const { return m_dataFolder; }
+
+private:
+    DemoRoot();
+    std::string m_root;
+    std::string m_settingsFile;
+    std::string m_dataFolder;
+};
+
+// Points MBRENDO_ROOT at a folder for the life of the object.
+class ScopedMachineRoot
+{
+public:
+    explicit ScopedMachineRoot(const std::string& root);
+    ~ScopedMachineRoot();
+    ScopedMachineRoot(const ScopedMachineRoot&) = delete;
+    ScopedMachineRoot& operator=(const ScopedMachineRoot&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_previous;
+};
+
+} // namespace rendo

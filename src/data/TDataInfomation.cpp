@@ -1,9 +1,12 @@
 #include "TDataInfomation.h"
 
+#include "AccInfo.h"
 #include "AccRegistry.h"
+#include "DataSetChecks.h"
 #include "DbErrorLog.h"
 #include "FbError.h"
 #include "FbStatement.h"
+#include "OperatorRights.h"
 #include "RegistryValue.h"
 #include "SharedSettings.h"
 #include "TDM.h"
@@ -784,6 +787,82 @@ void TDataInfomation::UpdateDataInfomation(const std::string& host, const std::s
         }
     }
     dm.fnAccDatClose(path, 0, 0);
+}
+
+bool TDataInfomation::IsDataSiyouKengen(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    TDM& dm = DM();
+    if (!dm.DataFileExists(JoinPath(path, Shared().CompanyDbFileName), m_mode) || IsUnrestrictedOperator()) {
+        return true;
+    }
+    bool allowed = false;
+    if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+        try {
+            TransactionScope scope(dm.IBTransactionDAT);
+            try {
+                allowed = fnGetExistsOpeDefSisetu() && fnGetAccInfo() && HasAllSitenRights(Shared().OperatorCode);
+                scope.commit();
+            } catch (const EFirebirdError& error) {
+                if (scope.startedHere()) {
+                    ReportDbError(error, "TDataInfomation.IsDataSiyouKengen",
+                                  QStringLiteral("データ使用権限の問い合わせに失敗しました。"));
+                }
+                scope.commitQuietly();
+                allowed = false;
+            }
+        } catch (const std::exception& error) {
+            ShowErrorDetail(QStringLiteral("データ使用権限の問い合わせに失敗しました。"),
+                            QString::fromUtf8(error.what()), MessageKind::Error);
+            allowed = false;
+        }
+        if (!allowed) {
+            ShowMessage(
+                MessageKind::Information,
+                QStringLiteral("このデータを扱う権限がありません、他のデータを選択して下さい。\r"
+                               "権限を付与するには管理者でログインし、「オペレータ登録」より[選択中のデータを処理"
+                               "します]にチェックを入れて下さい。"));
+        }
+    }
+    dm.fnAccDatClose(path, 0, 0);
+    return allowed;
+}
+
+bool TDataInfomation::IsDataPasswordAuth(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    TDM& dm = DM();
+    if (!dm.DataFileExists(JoinPath(path, Shared().CompanyDbFileName), m_mode)) {
+        return true;
+    }
+    bool allowed = false;
+    if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+        try {
+            // A failed read of the company record has been reported by the read itself.
+            if (fnGetAccInfo()) {
+                allowed = CheckDataPassword();
+                if (!allowed) {
+                    ShowMessage(MessageKind::Information,
+                                QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\r"
+                                               "他のデータを選択して下さい。"));
+                }
+            }
+        } catch (const EFirebirdError& error) {
+            ReportDbError(error, "TDataInfomation.IsDataPasswordAuth",
+                          QStringLiteral("データのパスワード認証に失敗しました。"));
+            allowed = false;
+        } catch (const std::exception& error) {
+            ShowErrorDetail(QStringLiteral("データのパスワード認証に失敗しました。"), QString::fromUtf8(error.what()),
+                            MessageKind::Error);
+            allowed = false;
+        }
+    }
+    dm.fnAccDatClose(path, 0, 0);
+    return allowed;
 }
 
 bool TDataInfomation::copyDatabaseFiles(const std::string& fromFolder, const std::string& toFolder)

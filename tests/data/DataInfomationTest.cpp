@@ -15,6 +15,7 @@
 #include "data/TSeihinVersionList.h"
 #include "platform/MachineRegistry.h"
 #include "util/Cp932.h"
+#include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
@@ -494,6 +495,66 @@ TEST_F(DataInfoTest, UpdateDataInfomationWritesNameLockAndReadOnly)
         EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
     }
     EXPECT_TRUE(m_messages.shown().empty());
+}
+
+TEST_F(DataInfoTest, UseRightsNeedALicensedBranchOrAnUnrestrictedOperator)
+{
+    const std::string folder = makeCompany("DATA/0001");
+    TDataInfomation info;
+    info.setMode(0);
+    const std::string file = "DATA/0001/vxacc.fdb";
+    const QString refusal = QStringLiteral("このデータを扱う権限がありません、他のデータを選択して下さい。\r"
+                                           "権限を付与するには管理者でログインし、「オペレータ登録」より[選択中の"
+                                           "データを処理します]にチェックを入れて下さい。");
+
+    EXPECT_FALSE(info.IsDataSiyouKengen(""));
+    EXPECT_FALSE(info.IsDataSiyouKengen(folder));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, refusal);
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected()) << "the check closes what it opened";
+
+    // Licensed for the company's one branch: allowed.
+    Exec(m_db, file, "INSERT INTO OPDEFSISETU (OPCODE, SCODE) VALUES (100000003, '001')");
+    Exec(m_db, file, "INSERT INTO OPLICENSE (OPCODE, SCODE) VALUES (100000003, '001')");
+    EXPECT_TRUE(info.IsDataSiyouKengen(folder));
+    // A second branch the operator holds no licence for: refused again.
+    Exec(m_db, file, "INSERT INTO SISETUMST (SCODE, SIWAKECOUNT) VALUES ('002', 0)");
+    m_messages.clear();
+    EXPECT_FALSE(info.IsDataSiyouKengen(folder));
+    EXPECT_EQ(m_messages.shown().size(), 1u);
+
+    // An administrator needs no licence; a folder without data is nobody's to refuse.
+    Shared().OperatorJobLevel = 9;
+    EXPECT_TRUE(info.IsDataSiyouKengen(folder));
+    Shared().OperatorJobLevel = 0;
+    EXPECT_TRUE(info.IsDataSiyouKengen(m_db.path("DATA/0099")));
+}
+
+TEST_F(DataInfoTest, PasswordAuthenticationAsksForTheDataPassword)
+{
+    // A version 6 data set keeps its password in plain text.
+    const std::string folder = makeCompany("DATA/0002", 6);
+    Exec(m_db, "DATA/0002/vxacc.fdb", "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, 'abc')",
+         [](FbStatement& s) {
+             s.param("G").setText(Sjis("基本設定"));
+             s.param("C").setText(Sjis("データパスワード"));
+             s.param("T").setText(Sjis("文字"));
+         });
+    TDataInfomation info;
+    RecordingInputService input;
+
+    input.answerOk(QStringLiteral("abc"));
+    EXPECT_TRUE(info.IsDataPasswordAuth(folder));
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    input.answerCancel();
+    EXPECT_FALSE(info.IsDataPasswordAuth(folder));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\r"
+                             "他のデータを選択して下さい。"));
+    EXPECT_EQ(input.requests().size(), 2u);
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
 }
 
 TEST_F(DataInfoTest, CopiesFromAndToTheSharedFolder)

@@ -1,6 +1,7 @@
 #include "TDM.h"
 
 #include "DataSetChecks.h"
+#include "DataPaths.h"
 #include "DbErrorLog.h"
 #include "FbEnvironment.h"
 #include "FbError.h"
@@ -46,17 +47,6 @@ std::string Lower(std::string text)
 bool IsBlank(const std::string& text)
 {
     return TrimBlanks(text).empty();
-}
-
-// A folder on a database server is the server's: joined with its own separator.
-std::string JoinServerPath(const std::string& folder, const std::string& file)
-{
-    const bool windowsStyle = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
-    const char separator = windowsStyle ? '\\' : '/';
-    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
-        return folder + file;
-    }
-    return folder + separator + file;
 }
 
 std::string JoinLocalPath(const std::string& folder, const std::string& file)
@@ -112,7 +102,7 @@ std::string TDM::DatabaseName(const std::string& host, const std::string& folder
     const bool clientServer = Shared().ConnectionMode != 0;
     const bool remote = clientServer && !host.empty() && (dropVariant || host != kLocalHost);
     if (remote) {
-        return host + ":" + JoinServerPath(folder, file);
+        return host + ":" + JoinDataPath(folder, file);
     }
     return JoinLocalPath(folder, file);
 }
@@ -206,7 +196,7 @@ bool TDM::fnAccDatClose(const std::string& dataPath, int updateInformation, int 
 bool TDM::fnFileManConnected(const std::string& host)
 {
     try {
-        if (!DataFileExists(JoinServerPath(Shared().SystemDataFolder, kFileManFile), Shared().ConnectionMode)) {
+        if (!DataFileExists(JoinDataPath(Shared().SystemDataFolder, kFileManFile), Shared().ConnectionMode)) {
             return false;
         }
         if (IBFileMan.isConnected()) {
@@ -234,7 +224,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
         const std::string shortName = DataShortFileName(path, Shared().ConnectionMode);
         return Lower(shortName.empty() ? path : shortName);
     };
-    const std::string target = comparable(JoinServerPath(folder, file));
+    const std::string target = comparable(JoinDataPath(folder, file));
     FbAttachment& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
     const bool ownWasConnected = own.isConnected();
     const std::string ownName = own.databaseName();

@@ -2,6 +2,7 @@
 
 #include "AccInfo.h"
 #include "AccRegistry.h"
+#include "DataPaths.h"
 #include "DataSetChecks.h"
 #include "DbErrorLog.h"
 #include "FbError.h"
@@ -46,16 +47,6 @@ constexpr int kDataNameBytes = 40;
 std::int64_t VersionNumber(std::int64_t major, std::int64_t minor1, std::int64_t minor2)
 {
     return major * 65536 + minor1 * 256 + minor2;
-}
-
-// A folder on a database server keeps its own separator; local folders use "/".
-std::string JoinPath(const std::string& folder, const std::string& file)
-{
-    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
-        return folder + file;
-    }
-    const bool windowsStyle = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
-    return folder + (windowsStyle ? '\\' : '/') + file;
 }
 
 // ASCII letters upper-cased character by character (never the trail byte of a double-byte
@@ -375,7 +366,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec)
 bool TDataInfomation::ReadDataInfo(const std::string& path, TDataInfomationRec& rec)
 {
     TDM& dm = DM();
-    if (!dm.DataFileExists(JoinPath(path, Shared().CompanyDbFileName), m_mode)) {
+    if (!dm.DataFileExists(JoinDataPath(path, Shared().CompanyDbFileName), m_mode)) {
         return false;
     }
     bool result = false;
@@ -499,10 +490,10 @@ int TDataInfomation::readFromDataList(const std::string& host, const std::string
 int TDataInfomation::readFromFile(const std::string& host, const std::string& path, TDataInfomationRec& rec)
 {
     TDM& dm = DM();
-    const std::string iniPath = JoinPath(path, kIniFileName);
+    const std::string iniPath = JoinDataPath(path, kIniFileName);
     std::error_code ec;
     const bool iniExists = fs::is_regular_file(iniPath, ec);
-    const bool dbExists = fs::is_regular_file(JoinPath(path, Shared().CompanyDbFileName), ec);
+    const bool dbExists = fs::is_regular_file(JoinDataPath(path, Shared().CompanyDbFileName), ec);
     if (!iniExists && !dbExists) {
         return 0;
     }
@@ -572,7 +563,7 @@ bool TDataInfomation::editIniFile(const std::string& path, const std::function<b
     // The edit runs on a copy beside the file, which then replaces the file in one rename:
     // a failure at any step leaves the earlier file as it was.
     std::error_code ec;
-    fs::path target = JoinPath(path, kIniFileName);
+    fs::path target = JoinDataPath(path, kIniFileName);
     if (fs::is_symlink(target, ec)) {
         target = fs::canonical(target, ec);
         if (ec) {
@@ -795,7 +786,7 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& path)
         return false;
     }
     TDM& dm = DM();
-    if (!dm.DataFileExists(JoinPath(path, Shared().CompanyDbFileName), m_mode) || IsUnrestrictedOperator()) {
+    if (!dm.DataFileExists(JoinDataPath(path, Shared().CompanyDbFileName), m_mode) || IsUnrestrictedOperator()) {
         return true;
     }
     bool allowed = false;
@@ -836,7 +827,7 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& path)
         return false;
     }
     TDM& dm = DM();
-    if (!dm.DataFileExists(JoinPath(path, Shared().CompanyDbFileName), m_mode)) {
+    if (!dm.DataFileExists(JoinDataPath(path, Shared().CompanyDbFileName), m_mode)) {
         return true;
     }
     bool allowed = false;

@@ -133,6 +133,9 @@ TComDataExport::TComDataExport(const std::string& programPath, int callerParamet
 
 TComDataExport::~TComDataExport()
 {
+    if (!m_writesLinkSettings) {
+        return;
+    }
     try {
         const LinkSettingsValues values{m_run.DataKey, m_run.CompanyName, m_run.ExportFile};
         if (!m_linkSettings.write(values, m_launched == 0)) {

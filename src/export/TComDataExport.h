@@ -100,6 +100,9 @@ public:
     const std::string& LinkSettingsFile() const { return m_linkSettings.file(); }
 
     TExportRunValues& Run() { return m_run; }
+    // Off: the destructor leaves the link settings file as it is (a scripted run must not
+    // change what the next interactive run offers).
+    void setWritesLinkSettings(bool writes) { m_writesLinkSettings = writes; }
     const TExportRunValues& Run() const { return m_run; }
 
 private:
@@ -121,6 +124,7 @@ private:
     int m_selectionParameterStyle = 1;
     std::string m_dataVersionMajor;
     LinkSettings m_linkSettings;
+    bool m_writesLinkSettings = true;
     TExportRunValues m_run;
 };
 

@@ -1,0 +1,104 @@
+#include "ExportOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace rendo {
+namespace {
+
+bool ParseNumber(const std::string& text, int& value)
+{
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    return !text.empty() && error == std::errc() && end == last;
+}
+
+} // namespace
+
+QString ExportUsage()
+{
+    return QStringLiteral(
+        "使い方:\n"
+        "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
+        "                       (--data FOLDER | --rec N) [--data-password-env VAR] --out FILE\n"
+        "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
+        "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
+        "                       [--data-password-env VAR]\n"
+        "\n"
+        "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
+        "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
+}
+
+ParsedOptions ParseExportOptions(int argc, char** argv)
+{
+    ExportOptions options;
+    bool haveOperator = false;
+    bool haveRec = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const auto value = [&](std::string& target) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            target = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--operator") {
+            if (!value(options.OperatorCodeText) || !ParseNumber(options.OperatorCodeText, options.OperatorCode)) {
+                return {std::nullopt, QStringLiteral("--operator にはオペレータコードを数字で指定して下さい。")};
+            }
+            haveOperator = true;
+        } else if (option == "--password-stdin") {
+            options.PasswordFromStdin = true;
+        } else if (option == "--client-server") {
+            options.ClientServer = true;
+        } else if (option == "--data") {
+            if (!value(options.DataFolder) || options.DataFolder.empty()) {
+                return {std::nullopt, QStringLiteral("--data にはデータのフォルダを指定して下さい。")};
+            }
+        } else if (option == "--rec") {
+            if (!value(text) || !ParseNumber(text, options.Rec) || options.Rec <= 0) {
+                return {std::nullopt, QStringLiteral("--rec にはデータリストの番号(1以上)を指定して下さい。")};
+            }
+            haveRec = true;
+        } else if (option == "--data-password-env") {
+            if (!value(options.DataPasswordVariable) || options.DataPasswordVariable.empty()) {
+                return {std::nullopt, QStringLiteral("--data-password-env には環境変数の名前を指定して下さい。")};
+            }
+        } else if (option == "--out") {
+            if (!value(options.OutFile) || options.OutFile.empty()) {
+                return {std::nullopt, QStringLiteral("--out には中間ファイルのパスを指定して下さい。")};
+            }
+        } else if (option == "--out-dir") {
+            if (!value(options.OutDir) || options.OutDir.empty()) {
+                return {std::nullopt, QStringLiteral("--out-dir には出力先のフォルダを指定して下さい。")};
+            }
+        } else if (option == "--list") {
+            options.List = true;
+        } else if (option == "--all") {
+            options.All = true;
+        } else {
+            return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
+        }
+    }
+    if (!haveOperator) {
+        return {std::nullopt, QStringLiteral("--operator を指定して下さい。")};
+    }
+    const int jobs = (options.List ? 1 : 0) + (options.All ? 1 : 0) + (!options.DataFolder.empty() || haveRec ? 1 : 0);
+    if (jobs != 1 || (!options.DataFolder.empty() && haveRec)) {
+        return {std::nullopt, QStringLiteral("--data、--rec、--list、--all のうち一つを指定して下さい。")};
+    }
+    if (options.All != !options.OutDir.empty()) {
+        return {std::nullopt, QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。")};
+    }
+    if (!options.List && !options.All && options.OutFile.empty()) {
+        return {std::nullopt, QStringLiteral("--out を指定して下さい。")};
+    }
+    if ((options.List || options.All) && !options.OutFile.empty()) {
+        return {std::nullopt, QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。")};
+    }
+    return {options, QString()};
+}
+
+} // namespace rendo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace rendo {
+
+// The command line of the headless exporter.
+struct ExportOptions
+{
+    int OperatorCode = 0;
+    std::string OperatorCodeText;
+    bool PasswordFromStdin = false;
+    bool ClientServer = false;
+    std::string DataFolder;
+    int Rec = 0;
+    std::string DataPasswordVariable;
+    std::string OutFile;
+    std::string OutDir;
+    bool List = false;
+    bool All = false;
+};
+
+// The options, or the reason they are not usable.
+struct ParsedOptions
+{
+    std::optional<ExportOptions> Options;
+    QString Error;
+};
+
+ParsedOptions ParseExportOptions(int argc, char** argv);
+
+// The usage text.
+QString ExportUsage();
+
+} // namespace rendo

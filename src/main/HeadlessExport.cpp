@@ -1,0 +1,368 @@
+#include "HeadlessExport.h"
+
+#include "FixedAnswerInputService.h"
+#include "HeadlessMessageService.h"
+#include "data/DataSetChecks.h"
+#include "data/EraTableLoader.h"
+#include "data/SharedSettings.h"
+#include "data/SysDef.h"
+#include "data/TDM.h"
+#include "data/TDataInfomation.h"
+#include "data/TDataSetBookkeeping.h"
+#include "data/TSeihinVersionList.h"
+#include "export/EDataExportError.h"
+#include "export/THojinZeiGenkaDataExport.h"
+#include "export/TXmlSaveDoc.h"
+#include "logon/AppIniCreate.h"
+#include "logon/TLogon.h"
+#include "selection/DataFolderChecks.h"
+#include "selection/DataListRefresh.h"
+#include "selection/DataListTables.h"
+#include "selection/TDataSentakuListCtl.h"
+#include "shell/AppEnvironment.h"
+#include "shell/DataSetOpening.h"
+#include "shell/StartupGuard.h"
+#include "shell/TAppInfoRec.h"
+#include "util/Cp932.h"
+#include "util/ShiftJisText.h"
+#include "util/TextProtection.h"
+
+#include <QStringList>
+#include <filesystem>
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Refuse(const QString& text)
+{
+    ShowMessage(MessageKind::Error, text);
+}
+
+QString VersionText(const TDataListRec& row)
+{
+    if (!TrimBlanks(row.VerText).empty()) {
+        return FromCp932(TrimBlanks(row.VerText));
+    }
+    return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
+}
+
+} // namespace
+
+std::string ExportFileName(int rec, const std::string& dataCode)
+{
+    std::string name = std::to_string(rec);
+    name.insert(0, name.size() < 4 ? 4 - name.size() : 0, '0');
+    const std::string code = TrimBlanks(dataCode);
+    if (!code.empty()) {
+        name += '_';
+        for (const char c : code) {
+            const bool plain =
+                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+            name += plain ? c : '_';
+        }
+    }
+    return name + ".xml";
+}
+
+HeadlessExport::HeadlessExport(std::string programPath, ExportOptions options, QString operatorPassword,
+                               std::optional<QString> dataPassword, HeadlessMessageService& messages)
+    : m_programPath(std::move(programPath)), m_options(std::move(options)),
+      m_operatorPassword(std::move(operatorPassword)), m_dataPassword(std::move(dataPassword)), m_messages(messages)
+{
+}
+
+HeadlessExport::~HeadlessExport()
+{
+    if (m_module) {
+        DM().setBookkeeping(nullptr);
+        TDM::SetDataCheckHook(nullptr);
+    }
+    m_bookkeeping.reset();
+    m_module.reset();
+    if (m_input) {
+        InputService::install(nullptr);
+    }
+}
+
+bool HeadlessExport::startUp()
+{
+    m_guard = std::make_unique<StartupGuard>();
+    if (!m_guard->acquire()) {
+        return false;
+    }
+    AppEnvironment environment(m_programPath);
+    if (!environment.RunPhaseA()) {
+        return false;
+    }
+    const TAppInfoRec& info = AppInfo();
+    m_descriptor = std::make_unique<THojinZeiGenkaDataExport>(
+        m_programPath, 0, m_options.OutFile, TProductKeys{info.RegKey, info.ZaimuRegKey, info.ZaimuHomeDir});
+    // A scripted run leaves the link settings of the interactive runs as it found them.
+    m_descriptor->setWritesLinkSettings(false);
+    if (!environment.CheckInstalledVersion(m_descriptor->ProductVersion(), m_descriptor->RequiredVersion())) {
+        return false;
+    }
+    QString failure = QStringLiteral("アプリケーションの初期化に失敗しました。\r%1を終了します。")
+                          .arg(FromCp932(Shared().ProgramName));
+    if (!environment.RunPhaseB(failure)) {
+        Refuse(failure);
+        return false;
+    }
+    // The protected company settings are readable only with the installation's key; without it
+    // they read as empty, as on an installation that never stored any.
+    LoadProtectionKey(Shared().AppDataFolder + "/ini/security.ini", nullptr);
+
+    m_module = std::make_unique<ScopedDataModule>();
+    m_bookkeeping = std::make_unique<TDataSetBookkeeping>(TSeihinVersionList(
+        Shared().EditionKind, std::stoi(m_descriptor->DataVersionMajor()), info.RegKey, info.ZaimuRegKey));
+    InstallDataListRefresh(*m_bookkeeping);
+    DM().setBookkeeping(m_bookkeeping.get());
+    TDM::SetDataCheckHook(CheckAccDatDamage);
+    m_input = std::make_unique<FixedAnswerInputService>(m_dataPassword);
+    InputService::install(m_input.get());
+    return true;
+}
+
+bool HeadlessExport::logOn()
+{
+    TAppIniSettings settings = TAppIniSettings::ForApplication();
+    TLogon logon(settings);
+    const TLogon::Outcome outcome = logon.OKBtnClick(
+        m_options.ClientServer, QString::fromStdString(m_options.OperatorCodeText), m_operatorPassword);
+    if (outcome.modalResult != mrOk) {
+        return false;
+    }
+    m_loggedOn = true;
+    if (!fnGetSysDef()) {
+        return false;
+    }
+    LoadEraTable(DM());
+    return true;
+}
+
+std::vector<TDataListRec> HeadlessExport::offeredDataSets(bool& ok)
+{
+    ok = true;
+    TDataSentakuListCtl list;
+    list.setConnectionMode(Shared().ConnectionMode);
+    list.SetDataPlace(Shared().CurrentDataPlace);
+    try {
+        list.Execute(0, 1, std::string(), false);
+    } catch (const std::exception&) {
+        ok = false;
+        return {};
+    }
+    const int major = std::stoi(m_descriptor->DataVersionMajor());
+    std::vector<TDataListRec> offered;
+    for (const TDataSentakuRec& row : list.Result()) {
+        if ((row.DataType == 1 || row.DataType == 3) && row.VerMajor == major && row.Gassan <= 2) {
+            offered.push_back(row);
+        }
+    }
+    return offered;
+}
+
+std::optional<std::string> HeadlessExport::folderOfSlot(int rec)
+{
+    TDataSentakuListCtl list;
+    list.setConnectionMode(Shared().ConnectionMode);
+    list.SetDataPlace(Shared().CurrentDataPlace);
+    TDataListRec row;
+    row.Rec = rec;
+    list.GetDataListRecord(TDataSentakuListCtl::ByRec, row, true);
+    if (row.Rec == 0 || TrimBlanks(row.PasName).empty()) {
+        Refuse(QStringLiteral("データリストに番号 %1 のデータが登録されていません。").arg(rec));
+        return std::nullopt;
+    }
+    Shared().RegisteredDataPath = row.PasName;
+    return row.LocalPath;
+}
+
+HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder, const std::string& registeredPath,
+                                                      const std::string& outFile)
+{
+    Shared().DataDamageFound = false;
+    if (m_input) {
+        m_input->rearm();
+    }
+    int state = -1;
+    try {
+        state = CheckDataAtPath(folder);
+    } catch (const std::exception&) {
+        state = RunDataCheck(Shared().DatabaseHost, folder, 0, 0) == 0 ? -3 : -1;
+    }
+    if (state == 0) {
+        Refuse(QStringLiteral("選択したパスにはデータが存在しません。\r"));
+        return Failed;
+    }
+    if (state != 1) {
+        return Failed;
+    }
+    Shared().CurrentDataPath = TrimZenkaku(folder);
+    Shared().RegisteredDataPath = registeredPath;
+
+    if (Shared().ConnectionMode == 0) {
+        TDataSentakuListCtl list;
+        list.setConnectionMode(0);
+        list.SetDataPlace(Shared().CurrentDataPlace);
+        std::string sharePath;
+        std::int32_t kyoyuLock = 0;
+        std::int32_t netDrive = 0;
+        if (!list.ConvLocalPathToSharePath(Shared().CurrentDataPath, sharePath, kyoyuLock, netDrive)) {
+            Refuse(QStringLiteral("共有データパスの変換に失敗しました。"));
+            return Failed;
+        }
+        if (netDrive == 1 && kyoyuLock == 0) {
+            // Fetching from the shared server needs the transfer of the windowed program.
+            Refuse(QStringLiteral("このデータは共有取得が行われていません。"));
+            return Failed;
+        }
+    }
+
+    const TDataSetOpenResult opened = OpenCheckedDataSet(m_descriptor->RequiredVersion());
+    if (!opened.Opened) {
+        // The last line asks whether to choose another data set: a question for the dialog.
+        QStringList lines = opened.Refusal;
+        if (lines.size() > 1) {
+            lines.removeLast();
+        }
+        Refuse(lines.join(QChar('\r')));
+        return Failed;
+    }
+    m_dataSetOpen = true;
+    FillRunValues(*m_descriptor);
+    m_descriptor->Run().ExportFile = outFile;
+    for (const QString& line : SummaryLines(*m_descriptor, true)) {
+        PrintLine(stdout, line);
+    }
+    m_messages.setExportRunning(true);
+    const Outcome outcome = runExport(outFile);
+    m_messages.setExportRunning(false);
+    DM().fnAccDatClose(std::string(), 1, 1);
+    m_dataSetOpen = false;
+    return outcome;
+}
+
+HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
+{
+    try {
+        TXmlSaveDoc document("1.0", "Shift_JIS");
+        m_descriptor->SetSystemNode(document);
+        m_descriptor->SetBasicNode(document);
+        m_descriptor->WriteData(document);
+        document.SaveToFile(outFile);
+    } catch (const EDataExportError& error) {
+        const QString text = error.message() + QChar('\r') + error.detail() + QChar('\r');
+        if (error.code() == EDataExportError::kNoAsset) {
+            ShowMessage(MessageKind::Information, text);
+            return NoAsset;
+        }
+        ShowMessage(MessageKind::Error, text);
+        ShowMessage(MessageKind::Error, QStringLiteral("中間ファイルの作成に失敗しました。\r"));
+        return Failed;
+    } catch (const std::exception& error) {
+        ShowMessage(MessageKind::Error, QString::fromUtf8(error.what()));
+        return Failed;
+    }
+    ShowMessage(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));
+    return Written;
+}
+
+int HeadlessExport::listDataSets()
+{
+    bool ok = true;
+    const std::vector<TDataListRec> rows = offeredDataSets(ok);
+    if (!ok) {
+        return Failed;
+    }
+    TDataInfomation info;
+    info.setMode(Shared().ConnectionMode);
+    for (const TDataListRec& row : rows) {
+        TDataInfomationRec rec;
+        const int found = info.ReadIniFile(Shared().DatabaseHost, row.LocalPath, rec);
+        const QStringList fields{QString::number(row.Rec),
+                                 FromCp932(TrimBlanks(row.DataCode)),
+                                 FromCp932(TrimBlanks(row.EntText)),
+                                 QString::number(row.Nendo),
+                                 FromCp932(row.PeriodText),
+                                 QString::fromStdString(row.LocalPath),
+                                 VersionText(row),
+                                 found == 0 ? QStringLiteral("－") : DataStatusName(rec.Status)};
+        PrintLine(stdout, fields.join(QChar('\t')));
+    }
+    return Written;
+}
+
+int HeadlessExport::exportAll()
+{
+    bool ok = true;
+    const std::vector<TDataListRec> rows = offeredDataSets(ok);
+    if (!ok) {
+        return Failed;
+    }
+    std::error_code error;
+    fs::create_directories(m_options.OutDir, error);
+    if (!fs::is_directory(m_options.OutDir)) {
+        Refuse(QStringLiteral("出力先のフォルダを作成できません: %1").arg(QString::fromStdString(m_options.OutDir)));
+        return Failed;
+    }
+    int written = 0;
+    int noAsset = 0;
+    int failed = 0;
+    for (const TDataListRec& row : rows) {
+        const std::string outFile = (fs::path(m_options.OutDir) / ExportFileName(row.Rec, row.DataCode)).string();
+        PrintLine(stdout, QString());
+        switch (exportDataSet(row.LocalPath, row.PasName, outFile)) {
+        case Written:
+            ++written;
+            break;
+        case NoAsset:
+            ++noAsset;
+            break;
+        case Failed:
+            PrintLine(stderr, QStringLiteral("番号 %1 のデータは書き出せませんでした。").arg(row.Rec));
+            ++failed;
+            break;
+        }
+    }
+    PrintLine(stdout,
+              QStringLiteral("%1 件のうち %2 件の中間ファイルを作成しました（対象資産なし %3 件、失敗 %4 件）。")
+                  .arg(rows.size())
+                  .arg(written)
+                  .arg(noAsset)
+                  .arg(failed));
+    return failed > 0 ? Failed : Written;
+}
+
+int HeadlessExport::run()
+{
+    int status = Failed;
+    if (startUp() && logOn()) {
+        if (m_options.List) {
+            status = listDataSets();
+        } else if (m_options.All) {
+            status = exportAll();
+        } else {
+            std::optional<std::string> folder;
+            if (m_options.Rec > 0) {
+                folder = folderOfSlot(m_options.Rec);
+            } else {
+                folder = m_options.DataFolder;
+                Shared().RegisteredDataPath = m_options.DataFolder;
+            }
+            if (folder) {
+                status = exportDataSet(*folder, Shared().RegisteredDataPath, m_options.OutFile);
+            }
+        }
+    }
+    if (m_module) {
+        CloseDown(m_dataSetOpen, m_loggedOn);
+        m_dataSetOpen = false;
+        m_loggedOn = false;
+    }
+    return status;
+}
+
+} // namespace rendo

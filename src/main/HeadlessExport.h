@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ExportOptions.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rendo {
+
+class FixedAnswerInputService;
+class HeadlessMessageService;
+class ScopedDataModule;
+class StartupGuard;
+class TDataSetBookkeeping;
+class THojinZeiGenkaDataExport;
+struct TDataListRec;
+
+// The wizard's road without windows: guard, environment, log-on, operator settings, the
+// checks of the data selection and of the opening, the export run and the close-down.
+class HeadlessExport
+{
+public:
+    HeadlessExport(std::string programPath, ExportOptions options, QString operatorPassword,
+                   std::optional<QString> dataPassword, HeadlessMessageService& messages);
+    ~HeadlessExport();
+    HeadlessExport(const HeadlessExport&) = delete;
+    HeadlessExport& operator=(const HeadlessExport&) = delete;
+
+    // The exit status: 0 written, 1 no depreciable asset, 2 failure or refusal.
+    int run();
+
+private:
+    enum Outcome
+    {
+        Written = 0,
+        NoAsset = 1,
+        Failed = 2
+    };
+    bool startUp();
+    bool logOn();
+    // The data sets the wizard's selection offers: corporation and medical corporation data
+    // of this program's data version, in slot order.
+    std::vector<TDataListRec> offeredDataSets(bool& ok);
+    std::optional<std::string> folderOfSlot(int rec);
+    Outcome exportDataSet(const std::string& folder, const std::string& registeredPath, const std::string& outFile);
+    Outcome runExport(const std::string& outFile);
+    int listDataSets();
+    int exportAll();
+
+    std::string m_programPath;
+    ExportOptions m_options;
+    QString m_operatorPassword;
+    std::optional<QString> m_dataPassword;
+    std::unique_ptr<StartupGuard> m_guard;
+    std::unique_ptr<THojinZeiGenkaDataExport> m_descriptor;
+    std::unique_ptr<TDataSetBookkeeping> m_bookkeeping;
+    HeadlessMessageService& m_messages;
+    std::unique_ptr<FixedAnswerInputService> m_input;
+    std::unique_ptr<ScopedDataModule> m_module;
+    bool m_loggedOn = false;
+    bool m_dataSetOpen = false;
+};
+
+// A file name for a data set's intermediate file: the slot in four digits and the data code,
+// with every character outside letters, digits, "-" and "_" made "_".
+std::string ExportFileName(int rec, const std::string& dataCode);
+
+} // namespace rendo

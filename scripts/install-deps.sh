@@ -18,6 +18,8 @@ packages=(
   firebird3.0-utils firebird3.0-server
   # formatting check
   clang-format
+  # benchmark (bench/): peak memory through /usr/bin/time -v
+  time
 )
 
 missing=()

@@ -57,15 +57,6 @@ std::string JoinLocalPath(const std::string& folder, const std::string& file)
     return folder + "/" + file;
 }
 
-FbConnectOptions ConnectOptions()
-{
-    FbConnectOptions options;
-    options.user = Shared().DatabaseUser;
-    options.password = Shared().DatabasePassword;
-    options.charset = "SJIS_0208";
-    return options;
-}
-
 void Show(const std::exception& error, const QString& message)
 {
     ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
@@ -118,8 +109,17 @@ bool TDM::connectDatabase(FbAttachment& database, const std::string& host, const
     if (database.isConnected()) {
         database.detach();
     }
-    database.attach(DatabaseName(host, folder, file), ConnectOptions());
+    database.attach(DatabaseName(host, folder, file), TDM::ConnectOptions());
     return database.isConnected();
+}
+
+FbConnectOptions TDM::ConnectOptions()
+{
+    FbConnectOptions options;
+    options.user = Shared().DatabaseUser;
+    options.password = Shared().DatabasePassword;
+    options.charset = "SJIS_0208";
+    return options;
 }
 
 bool TDM::fnAccDefConnected(const std::string& host, int reportErrors)
@@ -252,7 +252,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
     }
     if (letGo && !own.isConnected()) {
         try {
-            own.attach(ownName, ConnectOptions());
+            own.attach(ownName, TDM::ConnectOptions());
         } catch (const EFirebirdError& error) {
             ReportDbError(error, "TDM.AccDatInConnection",
                           QStringLiteral("データベースの使用情報の取得に失敗しました。"));
@@ -272,7 +272,7 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& dataPat
         FbAttachment database;
         database.attach(
             DatabaseName(host.empty() ? Shared().DatabaseHost : host, dataPath, Shared().CompanyDbFileName, true),
-            ConnectOptions());
+            TDM::ConnectOptions());
         database.drop();
         return true;
     } catch (const EFirebirdError& error) {

@@ -76,6 +76,10 @@ public:
     static std::string DatabaseName(const std::string& host, const std::string& folder, const std::string& file,
                                     bool dropVariant = false);
 
+    // The account and character set of every attachment: DatabaseUser and DatabasePassword
+    // of the shared settings, SJIS_0208.
+    static FbConnectOptions ConnectOptions();
+
     bool fnAccDefConnected(const std::string& host, int reportErrors);
     bool fnAccDatConnected(const std::string& host, const std::string& dataPath, int updateInformation);
     bool fnAccDatClose(const std::string& dataPath, int updateInformation, int refreshList);

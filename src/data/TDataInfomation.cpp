@@ -86,15 +86,6 @@ std::optional<long long> DecimalNumber(const std::string& text)
     return value;
 }
 
-FbConnectOptions ConnectOptions()
-{
-    FbConnectOptions options;
-    options.user = Shared().DatabaseUser;
-    options.password = Shared().DatabasePassword;
-    options.charset = "SJIS_0208";
-    return options;
-}
-
 bool IsNetworkPath(const std::string& path)
 {
     try {
@@ -251,7 +242,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec)
     };
     try {
         if (!dm.IBDatabaseDAT.isConnected()) {
-            dm.IBDatabaseDAT.attach(dm.IBDatabaseDAT.databaseName(), ConnectOptions());
+            dm.IBDatabaseDAT.attach(dm.IBDatabaseDAT.databaseName(), TDM::ConnectOptions());
             connectedHere = true;
         }
         TransactionScope scope(dm.IBTransactionDAT);

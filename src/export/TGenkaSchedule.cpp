@@ -1,9 +1,14 @@
 #include "TGenkaSchedule.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace rendo {
 namespace {
+
+// Large enough that a block holds thousands of rows, small enough to waste little.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 // Lengths are written seven bits a byte, low bits first, the high bit telling that more
 // follow: one byte for every value shorter than 128 bytes.
@@ -14,6 +19,16 @@ void PutLength(std::string& store, std::size_t length)
         length >>= 7;
     }
     store.push_back(static_cast<char>(length));
+}
+
+std::size_t LengthSize(std::size_t length)
+{
+    std::size_t bytes = 1;
+    while (length >= 0x80) {
+        length >>= 7;
+        ++bytes;
+    }
+    return bytes;
 }
 
 std::size_t GetLength(const std::string& store, std::size_t& pos)
@@ -37,10 +52,24 @@ void TGenkaSchedule::AddRow(const std::vector<std::string>& values)
     if (values.size() != ItemCount()) {
         throw std::invalid_argument("a schedule row needs one value per item");
     }
-    m_rowStarts.push_back(m_store.size());
+    std::size_t size = 0;
     for (const std::string& value : values) {
-        PutLength(m_store, value.size());
-        m_store.append(value);
+        size += LengthSize(value.size()) + value.size();
+    }
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
+        if (m_blocks.size() >= std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("schedule store");
+        }
+        m_blocks.emplace_back().reserve(std::max(kBlockSize, size));
+    }
+    std::string& block = m_blocks.back();
+    if (block.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("schedule store");
+    }
+    m_rowStarts.push_back({static_cast<std::uint32_t>(m_blocks.size() - 1), static_cast<std::uint32_t>(block.size())});
+    for (const std::string& value : values) {
+        PutLength(block, value.size());
+        block.append(value);
     }
 }
 
@@ -50,10 +79,12 @@ void TGenkaSchedule::ReadRow(std::size_t row, std::vector<std::string_view>& val
         throw std::out_of_range("schedule row");
     }
     values.resize(ItemCount());
-    std::size_t pos = m_rowStarts[row];
+    const RowStart start = m_rowStarts[row];
+    const std::string& block = m_blocks[start.block];
+    std::size_t pos = start.offset;
     for (std::string_view& value : values) {
-        const std::size_t length = GetLength(m_store, pos);
-        value = std::string_view(m_store).substr(pos, length);
+        const std::size_t length = GetLength(block, pos);
+        value = std::string_view(block).substr(pos, length);
         pos += length;
     }
 }
@@ -78,8 +109,8 @@ std::string TGenkaSchedule::Value(std::size_t row, std::string_view itemCode) co
 
 void TGenkaSchedule::Clear()
 {
-    m_store.clear();
-    m_store.shrink_to_fit();
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
     m_rowStarts.clear();
     m_rowStarts.shrink_to_fit();
 }

@@ -3,6 +3,7 @@
 #include "ScheduleLayouts.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,10 @@
 namespace rendo {
 
 // One schedule: its layout and its rows. A register can hold a hundred thousand assets, so
-// the rows are kept compactly: all values of all rows in one byte store, each value as its
-// length and its bytes, and one start offset per row. Reading a row gives views into the
-// store; nothing is allocated per row beyond the growth of the two buffers.
+// the rows are kept compactly: all values of all rows in a byte store, each value as its
+// length and its bytes, and one start per row. The store grows by blocks that are never
+// moved (a row lies within one block), so growing copies nothing. Reading a row gives views
+// into the store; nothing is allocated per row beyond the growth of the store.
 class TGenkaSchedule
 {
 public:
@@ -37,9 +39,15 @@ public:
     void Clear();
 
 private:
+    struct RowStart
+    {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+
     const TScheduleLayout* m_layout;
-    std::string m_store;
-    std::vector<std::size_t> m_rowStarts;
+    std::vector<std::string> m_blocks; // each filled up to its reserved capacity at most
+    std::vector<RowStart> m_rowStarts;
 };
 
 } // namespace rendo

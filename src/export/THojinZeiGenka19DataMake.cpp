@@ -374,12 +374,11 @@ void THojinZeiGenka19DataMake::WriteSchedules(TXmlSaveDoc& document) const
         const TScheduleLayout& layout = rows.Layout();
         const TXmlSaveDoc::Element form = document.AddNode(data, FormCode(kind));
         const std::string rowElement = RowElementName(kind, 0);
+        const TXmlSaveDoc::NameList items(layout.Items);
         for (std::size_t row = 0; row < rows.RowCount(); ++row) {
             const TXmlSaveDoc::Element line = document.AddNode(form, rowElement, "line", std::to_string(row + 1));
             rows.ReadRow(row, values);
-            for (std::size_t item = 0; item < values.size(); ++item) {
-                document.AddTextNode(line, layout.Items[item], values[item]);
-            }
+            document.AddTextNodes(line, items, values);
         }
         if (layout.ExtraElement.empty()) {
             continue;

@@ -4,6 +4,8 @@
 #include "export/XmlSaveError.h"
 #include "util/Cp932.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +19,8 @@ namespace rendo {
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kCopyBlock = 8 << 20;
+constexpr std::size_t kWritebackStep = 16 << 20;
 constexpr std::string_view kLineEnd = "\r\n";
 
 QString pathText(const std::string& path)
@@ -45,18 +49,29 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// An XML name as the reader accepts it: letters, '_' and ':' first, then also digits, '.'
-// and '-'; bytes of double-byte characters count as letters.
+// Byte classes of XML names as the reader accepts them: letters, '_' and ':' may start a
+// name, digits, '.' and '-' may follow; bytes of double-byte characters count as letters.
+constexpr unsigned char kNameStart = 1;
+constexpr unsigned char kNameOther = 2;
+constexpr std::array<unsigned char, 256> kNameClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80) {
+            table[static_cast<std::size_t>(c)] = kNameStart;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+            table[static_cast<std::size_t>(c)] = kNameOther;
+        }
+    }
+    return table;
+}();
+
 bool isName(std::string_view name)
 {
-    if (name.empty()) {
+    if (name.empty() || kNameClass[static_cast<unsigned char>(name.front())] != kNameStart) {
         return false;
     }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-        const bool other = (c >= '0' && c <= '9') || c == '.' || c == '-';
-        if (!start && !(i > 0 && other)) {
+    for (const char c : name.substr(1)) {
+        if (kNameClass[static_cast<unsigned char>(c)] == 0) {
             return false;
         }
     }
@@ -90,6 +105,35 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute)
             out += c;
         }
     }
+}
+
+// What EscapeText and then the writer's escaping make of a byte, in one step: EscapeText
+// leaves no '<', '>' or quote, so only the '&' of its entities is escaped again, in text
+// and in attribute values alike. Empty for bytes that stay as they are.
+constexpr std::array<std::string_view, 256> kTwiceEscaped = [] {
+    std::array<std::string_view, 256> table{};
+    table['&'] = "&amp;amp;";
+    table['<'] = "&amp;lt;";
+    table['>'] = "&amp;gt;";
+    table['"'] = "&amp;quot;";
+    table['\''] = "&amp;apos;";
+    return table;
+}();
+
+// Appends the text escaped twice without a copy of its own: runs of plain bytes in one piece.
+void appendTwiceEscaped(std::string& out, std::string_view text)
+{
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const std::string_view entity = kTwiceEscaped[static_cast<unsigned char>(*p)];
+        if (!entity.empty()) {
+            out.append(run, static_cast<std::size_t>(p - run));
+            out.append(entity);
+            run = p + 1;
+        }
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 std::string spoolFolder()
@@ -177,15 +221,14 @@ TXmlSaveDoc::Element TXmlSaveDoc::CreateRootNode(std::string_view name, std::str
     if (m_hasRoot) {
         throw std::logic_error("TXmlSaveDoc: the document element exists already");
     }
-    const std::string tag = EscapeText(name);
     if (nameSpace.empty()) {
-        writeStartTag(tag, {}, {});
+        writeStartTag(name, {}, {});
     } else {
-        writeStartTag(tag, "xmlns", EscapeText(nameSpace));
+        writeStartTag(name, "xmlns", nameSpace);
     }
     m_buffer += kLineEnd;
     m_hasRoot = true;
-    m_open.push_back({++m_lastId, tag});
+    pushOpen(name);
     return Element{m_lastId};
 }
 
@@ -194,14 +237,10 @@ TXmlSaveDoc::Element TXmlSaveDoc::AddNode(Element parent, std::string_view name,
 {
     checkUsable();
     openUnder(parent);
-    const std::string tag = EscapeText(name);
-    if (attributeName.empty()) {
-        writeStartTag(tag, {}, {});
-    } else {
-        writeStartTag(tag, EscapeText(attributeName), EscapeText(attributeValue));
-    }
+    writeStartTag(name, attributeName, attributeValue);
     m_buffer += kLineEnd;
-    m_open.push_back({++m_lastId, tag});
+    pushOpen(name);
+    flushWhenFull();
     return Element{m_lastId};
 }
 
@@ -210,20 +249,40 @@ void TXmlSaveDoc::AddTextNode(Element parent, std::string_view name, std::string
 {
     checkUsable();
     openUnder(parent);
-    const std::string tag = EscapeText(name);
     if (attributeName.empty()) {
-        writeStartTag(tag, {}, {});
+        checkNames(name, {});
+        writeTextElement(name, text);
     } else {
-        writeStartTag(tag, EscapeText(attributeName), EscapeText(attributeValue));
+        writeStartTag(name, attributeName, attributeValue);
+        appendTwiceEscaped(m_buffer, text);
+        m_buffer += "</";
+        m_buffer += name;
+        m_buffer += '>';
+        m_buffer += kLineEnd;
     }
-    appendEscaped(m_buffer, EscapeText(text), false);
-    m_buffer += "</";
-    m_buffer += tag;
-    m_buffer += '>';
-    m_buffer += kLineEnd;
-    if (m_buffer.size() >= kFlushSize) {
-        flush();
+    flushWhenFull();
+}
+
+TXmlSaveDoc::NameList::NameList(std::span<const std::string_view> names)
+{
+    m_names.reserve(names.size());
+    for (const std::string_view name : names) {
+        checkNames(name, {});
+        m_names.emplace_back(name);
     }
+}
+
+void TXmlSaveDoc::AddTextNodes(Element parent, const NameList& names, std::span<const std::string_view> texts)
+{
+    if (names.size() != texts.size()) {
+        throw std::invalid_argument("TXmlSaveDoc: one text per element name");
+    }
+    checkUsable();
+    openUnder(parent);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        writeTextElement(names.m_names[i], texts[i]);
+    }
+    flushWhenFull();
 }
 
 void TXmlSaveDoc::SaveToFile(const std::string& path)
@@ -270,20 +329,48 @@ void TXmlSaveDoc::SaveToFile(const std::string& path)
                                 .arg(pathText(path), QString::fromUtf8(step), errnoText(err)));
     };
 
-    std::vector<char> chunk(std::size_t{1} << 20);
+    // The kernel copies the spool where it can; writeback of what is copied starts at once,
+    // so that the final fsync waits for the last blocks only.
     off_t offset = 0;
+    off_t synced = 0;
+    bool inKernel = true;
+    std::vector<char> chunk;
     while (static_cast<std::uint64_t>(offset) < m_spoolSize) {
-        const ssize_t n = ::pread(m_spool, chunk.data(), chunk.size(), offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_spoolSize - static_cast<std::uint64_t>(offset), kCopyBlock));
+        if (inKernel) {
+            // Moves offset on by what it copied.
+            const ssize_t n = ::copy_file_range(m_spool, &offset, fd, nullptr, want, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                          errno == EBADF || errno == EPERM)) {
+                inKernel = false; // file systems that cannot: copy through memory from here on
+                continue;
+            }
+            if (n <= 0) {
+                throw failed("書き込みに失敗しました。", n < 0 ? errno : EIO, true);
+            }
+        } else {
+            chunk.resize(kCopyBlock);
+            const ssize_t n = ::pread(m_spool, chunk.data(), want, offset);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw failed("一時ファイルを読み込めません。", n < 0 ? errno : EIO, true);
+            }
+            if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n))) {
+                throw failed("書き込みに失敗しました。", errno, true);
+            }
+            offset += n;
         }
-        if (n <= 0) {
-            throw failed("一時ファイルを読み込めません。", n < 0 ? errno : EIO, true);
+        if (offset - synced >= static_cast<off_t>(kWritebackStep)) {
+            // Only a hint: a file system that cannot start writeback early is flushed by fsync.
+            ::sync_file_range(fd, synced, offset - synced, SYNC_FILE_RANGE_WRITE);
+            synced = offset;
         }
-        if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n))) {
-            throw failed("書き込みに失敗しました。", errno, true);
-        }
-        offset += n;
     }
     if (::fchmod(fd, mode) != 0) {
         throw failed("ファイルの属性を設定できません。", errno, true);
@@ -341,35 +428,66 @@ void TXmlSaveDoc::openUnder(Element parent)
 void TXmlSaveDoc::closeAbove(std::size_t depth)
 {
     while (m_open.size() > depth) {
+        const std::size_t tagStart = m_open.back().tagStart;
         m_buffer += "</";
-        m_buffer += m_open.back().tag;
+        m_buffer.append(m_openTags, tagStart);
         m_buffer += '>';
         m_buffer += kLineEnd;
+        m_openTags.resize(tagStart);
         m_open.pop_back();
     }
-    if (m_buffer.size() >= kFlushSize) {
-        flush();
+    flushWhenFull();
+}
+
+void TXmlSaveDoc::pushOpen(std::string_view tag)
+{
+    m_open.push_back({++m_lastId, m_openTags.size()});
+    m_openTags += tag;
+}
+
+void TXmlSaveDoc::checkNames(std::string_view tag, std::string_view attributeName)
+{
+    if (!isName(tag)) {
+        throw XmlSaveError(
+            QStringLiteral("要素名「%1」は XML の名前として使えません。").arg(FromCp932(EscapeText(tag))));
+    }
+    if (!attributeName.empty() && !isName(attributeName)) {
+        throw XmlSaveError(
+            QStringLiteral("属性名「%1」は XML の名前として使えません。").arg(FromCp932(EscapeText(attributeName))));
     }
 }
 
 void TXmlSaveDoc::writeStartTag(std::string_view tag, std::string_view attributeName, std::string_view attributeValue)
 {
-    if (!isName(tag)) {
-        throw XmlSaveError(QStringLiteral("要素名「%1」は XML の名前として使えません。").arg(FromCp932(tag)));
-    }
-    if (!attributeName.empty() && !isName(attributeName)) {
-        throw XmlSaveError(QStringLiteral("属性名「%1」は XML の名前として使えません。").arg(FromCp932(attributeName)));
-    }
+    checkNames(tag, attributeName);
     m_buffer += '<';
     m_buffer += tag;
     if (!attributeName.empty()) {
         m_buffer += ' ';
         m_buffer += attributeName;
         m_buffer += "=\"";
-        appendEscaped(m_buffer, attributeValue, true);
+        appendTwiceEscaped(m_buffer, attributeValue);
         m_buffer += '"';
     }
     m_buffer += '>';
+}
+
+void TXmlSaveDoc::writeTextElement(std::string_view tag, std::string_view text)
+{
+    m_buffer += '<';
+    m_buffer += tag;
+    m_buffer += '>';
+    appendTwiceEscaped(m_buffer, text);
+    m_buffer += "</";
+    m_buffer += tag;
+    m_buffer += ">\r\n";
+}
+
+void TXmlSaveDoc::flushWhenFull()
+{
+    if (m_buffer.size() >= kFlushSize) {
+        flush();
+    }
 }
 
 void TXmlSaveDoc::checkUsable() const

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,22 @@ public:
     // A child holding text (an empty text gives an empty element).
     void AddTextNode(Element parent, std::string_view name, std::string_view text, std::string_view attributeName = {},
                      std::string_view attributeValue = {});
+    // Element names checked once (XmlSaveError for one that is no XML name) and kept, for
+    // the many rows of one item table.
+    class NameList
+    {
+    public:
+        explicit NameList(std::span<const std::string_view> names);
+        std::size_t size() const { return m_names.size(); }
+
+    private:
+        friend class TXmlSaveDoc;
+        std::vector<std::string> m_names;
+    };
+    // The same as AddTextNode(parent, names[i], texts[i]) for each i in order: one call per row
+    // of a schedule instead of one per item. The counts must agree (std::invalid_argument,
+    // nothing written).
+    void AddTextNodes(Element parent, const NameList& names, std::span<const std::string_view> texts);
 
     // Closes the open elements and replaces the file at path with the document: written
     // beside it under a temporary name, flushed to disk and renamed over it, so a failure
@@ -58,17 +75,26 @@ public:
     void SaveToFile(const std::string& path);
 
 private:
+    // An open element; its tag is m_openTags from tagStart to the next one's start.
     struct OpenElement
     {
         std::uint64_t id;
-        std::string tag;
+        std::size_t tagStart;
     };
 
     // Closes the elements above parent (the document element for none); throws
     // std::logic_error when it is not open.
     void openUnder(Element parent);
     void closeAbove(std::size_t depth);
+    // The start tag of a new element; raises XmlSaveError for a name or attribute name that
+    // is no XML name, before anything is written. Names that are XML names hold none of the
+    // escaped characters, so they are written as they are.
     void writeStartTag(std::string_view tag, std::string_view attributeName, std::string_view attributeValue);
+    static void checkNames(std::string_view tag, std::string_view attributeName);
+    void pushOpen(std::string_view tag);
+    // An element holding text, without attribute, of a tag already checked.
+    void writeTextElement(std::string_view tag, std::string_view text);
+    void flushWhenFull();
     void checkUsable() const;
     void flush();
     [[noreturn]] void fail(const QString& text);
@@ -77,6 +103,7 @@ private:
     std::string m_buffer;
     std::uint64_t m_spoolSize = 0;
     std::vector<OpenElement> m_open;
+    std::string m_openTags;
     std::uint64_t m_lastId = 0;
     bool m_hasRoot = false;
     bool m_failed = false;

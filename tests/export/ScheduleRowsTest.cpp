@@ -539,3 +539,42 @@ TEST_F(ScheduleRowsTest, LumpSumTotalsTakeAThirdByTheDataSetsRounding)
 
 } // namespace
 } // namespace rendo
+
+#include "export/TGenkaSchedule.h"
+
+namespace rendo {
+namespace {
+
+// The store of a schedule grows by blocks: rows before and after a block boundary, values
+// whose length takes more than one byte, and a row larger than a block all read back as
+// they were added.
+TEST(TGenkaScheduleStore, RowsReadBackAcrossBlocks)
+{
+    TGenkaSchedule schedule(ScheduleLayout(kKindShougaku));
+    const std::size_t items = schedule.ItemCount();
+    std::vector<std::vector<std::string>> added;
+    for (std::size_t row = 0; row < 1500; ++row) {
+        std::vector<std::string> values(items);
+        for (std::size_t item = 0; item < items; ++item) {
+            values[item] = std::string((row * 7 + item * 13) % 300, static_cast<char>('A' + (row + item) % 26));
+        }
+        if (row == 700) {
+            values[3] = std::string((std::size_t{3} << 19) + 5, '\x87'); // 1.5 MB: a block of its own
+        }
+        schedule.AddRow(values);
+        added.push_back(std::move(values));
+    }
+    ASSERT_EQ(schedule.RowCount(), added.size());
+    std::vector<std::string_view> read;
+    for (std::size_t row = 0; row < added.size(); ++row) {
+        schedule.ReadRow(row, read);
+        ASSERT_EQ(std::vector<std::string>(read.begin(), read.end()), added[row]) << "row " << row;
+    }
+    EXPECT_THROW(schedule.AddRow(std::vector<std::string>(items + 1)), std::invalid_argument);
+    EXPECT_THROW(schedule.ReadRow(added.size(), read), std::out_of_range);
+    schedule.Clear();
+    EXPECT_TRUE(schedule.Empty());
+}
+
+} // namespace
+} // namespace rendo

@@ -302,3 +302,78 @@ TEST_F(TXmlSaveDocTest, ALargeDocumentIsWrittenInSmallMemory)
 
 } // namespace
 } // namespace rendo
+
+namespace rendo {
+namespace {
+
+// A row written in one call gives the bytes of its items written one by one, escaping and
+// CP932 bytes included; a bad name or a count that does not fit writes nothing.
+TEST_F(TXmlSaveDocTest, ARowInOneCallWritesTheBytesOfItsItemsOneByOne)
+{
+    const std::vector<std::string_view> names = {"I1", "I2", "I3", "I4", "I5"};
+    const std::vector<std::string> texts = {"", "a&b<c>d\"e'f", kSo + kKabu, "&amp;", "12345"};
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const TXmlSaveDoc::NameList list(names);
+
+    TXmlSaveDoc byItem("1.0", "Shift_JIS");
+    TXmlSaveDoc byRow("1.0", "Shift_JIS");
+    byItem.CreateRootNode("R");
+    byRow.CreateRootNode("R");
+    for (int row = 1; row <= 2; ++row) {
+        const auto itemLine = byItem.AddNode({}, "ROW", "line", std::to_string(row));
+        const auto rowLine = byRow.AddNode({}, "ROW", "line", std::to_string(row));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            byItem.AddTextNode(itemLine, names[i], views[i]);
+        }
+        byRow.AddTextNodes(rowLine, list, views);
+        EXPECT_THROW(byRow.AddTextNodes(rowLine, list, std::span(views).first(4)), std::invalid_argument);
+    }
+    byItem.SaveToFile(pathOf("item.xml"));
+    byRow.SaveToFile(pathOf("row.xml"));
+    const std::string written = readBytes(pathOf("row.xml"));
+    EXPECT_EQ(written, readBytes(pathOf("item.xml")));
+    EXPECT_NE(written.find("<I2>a&amp;amp;b&amp;lt;c&amp;gt;d&amp;quot;e&amp;apos;f</I2>\r\n<I3>" + kSo + kKabu +
+                           "</I3>\r\n<I4>&amp;amp;amp;</I4>"),
+              std::string::npos)
+        << written;
+
+    for (const std::string_view bad : {"", "A&B", "1A", "A B"}) {
+        const std::vector<std::string_view> withBad = {"OK", bad};
+        EXPECT_THROW(TXmlSaveDoc::NameList{withBad}, XmlSaveError) << bad;
+    }
+}
+
+// The spool on another file system than the target (tmpfs against the disk) is copied
+// through memory instead of by the kernel; both give the same file, over several blocks.
+TEST_F(TXmlSaveDocTest, SavingAcrossFileSystemsGivesTheSameFile)
+{
+    struct stat shm = {};
+    struct stat here = {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(m_folder.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "no second file system for the spool";
+    }
+    QTemporaryDir otherSpool(QStringLiteral("/dev/shm/rendo-spool-XXXXXX"));
+    ASSERT_TRUE(otherSpool.isValid());
+
+    auto write = [&](const std::string& spool, const std::string& path) {
+        Shared().TempFolder = spool;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        const auto root = doc.CreateRootNode("R");
+        for (int row = 0; row < 120000; ++row) { // about 20 MB, more than two copy blocks
+            doc.AddTextNode(root, "ROW", kKabu + std::string(150, static_cast<char>('a' + row % 26)), "line",
+                            std::to_string(row + 1));
+        }
+        doc.SaveToFile(path);
+    };
+    write(spoolFolder(), pathOf("same.xml"));
+    write(otherSpool.path().toStdString(), pathOf("other.xml"));
+    Shared().TempFolder = spoolFolder();
+
+    const std::string same = readBytes(pathOf("same.xml"));
+    EXPECT_GT(same.size(), std::size_t{16} << 20);
+    EXPECT_TRUE(same == readBytes(pathOf("other.xml")));
+    EXPECT_TRUE(same.ends_with("</ROW>\r\n</R>\r\n"));
+}
+
+} // namespace
+} // namespace rendo

@@ -207,6 +207,34 @@ TEST_F(TComDataExportTest, CompanyNamesReachTheFileAsTheirBytes)
     }
 }
 
+// Each of the five characters reaches the file escaped twice: once by the layer, once more
+// by the writer; a reader gets the entity text back.
+TEST_F(TComDataExportTest, CompanyNameCharactersAreEscapedTwiceInTheFile)
+{
+    struct Case
+    {
+        std::string name;
+        std::string inFile;
+        std::string readBack;
+    };
+    const std::vector<Case> cases = {
+        {"A&B", "A&amp;amp;B", "A&amp;B"},    {"A<B", "A&amp;lt;B", "A&lt;B"},
+        {"A>B", "A&amp;gt;B", "A&gt;B"},      {"A\"B", "A&amp;quot;B", "A&quot;B"},
+        {"A'B", "A&amp;apos;B", "A&apos;B"},  {"&&", "&amp;amp;&amp;amp;", "&amp;&amp;"},
+        {"&lt;", "&amp;amp;lt;", "&amp;lt;"},
+    };
+    for (const Case& c : cases) {
+        const auto exporter = make(0);
+        exporter->Run().CompanyName = c.name;
+        const std::string path = saveDocument(*exporter, nullptr, "escape.xml");
+        EXPECT_NE(readBytes(path).find("<KOMONSAKINAME>" + c.inFile + "</KOMONSAKINAME>"), std::string::npos) << c.name;
+        pugi::xml_document read;
+        ASSERT_TRUE(read.load_file(path.c_str())) << c.name;
+        EXPECT_EQ(std::string(read.child("REPORT").child("BASIC").child("KOMONSAKINAME").text().get()), c.readBack)
+            << c.name;
+    }
+}
+
 // BASIC of every business prefix, as (element, text) pairs in order.
 TEST_F(TComDataExportTest, BasicLayoutOfEveryBusinessPrefix)
 {
@@ -480,6 +508,117 @@ TEST_F(TComDataExportTest, FailedSettingsWriteLeavesTheOldFile)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readBytes(settingsFile()), content);
     EXPECT_EQ(folderEntries(m_root + "/ProgramData/QuendraZaimu/ini"), std::vector<std::string>{"Mirabos.ini"});
+}
+
+// The descriptor always asks for major 15: a sub-key of major 14 is never taken for it,
+// wherever it is listed, and the lookup for 14 never takes one of 15.
+TEST_F(TComDataExportTest, RegistryEntriesOfMajors14And15AreKeptApart)
+{
+    const std::string entry14 = "[SOFTWARE\\Stelko\\QuendraZaimu14]\r\nProduct=P14\r\nVersion=14.9.9\r\n";
+    const std::string entry15 = "[SOFTWARE\\Stelko\\QuendraZaimu15]\r\nProduct=P15\r\nVersion=15.0.2\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string registry;
+        std::string version14;
+        std::string version15;
+    };
+    const std::vector<Case> cases = {
+        {"14 listed first", entry14 + entry15, "14.9.9", "15.0.2"},
+        {"14 listed last", entry15 + entry14, "14.9.9", "15.0.2"},
+        {"only 14", entry14, "14.9.9", ""},
+        {"only 15", entry15, "", "15.0.2"},
+    };
+    const MachineRegistry registry(m_layout->registryFile());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(m_layout->registryFile(), c.registry);
+        EXPECT_EQ(ProductRegistryValue(registry, "SOFTWARE\\Stelko", "QuendraZaimu", "Version", 14), c.version14);
+        EXPECT_EQ(ProductRegistryValue(registry, "SOFTWARE\\Stelko", "QuendraZaimu", "Version", 15), c.version15);
+        const auto exporter = make(0);
+        EXPECT_EQ(exporter->ProductVersion(), c.version15);
+        EXPECT_EQ(exporter->ProductName(), c.version15.empty() ? "" : "P15");
+    }
+}
+
+// Started by a user (caller parameter 0) the remembered EXPORTFILE replaces the argument,
+// also when it is empty or absent; launched, the argument stands.
+TEST_F(TComDataExportTest, ExportFileArgumentAgainstTheRememberedOne)
+{
+    struct Case
+    {
+        const char* what;
+        const char* settings; // nullptr: no settings file
+        int caller;
+        std::string expected;
+    };
+    const std::string section = "[GROUPTSUSAN_G]\r\nKOMONSAKI=c\r\n";
+    const std::vector<Case> cases = {
+        {"no file, user", nullptr, 0, ""},
+        {"no key, user", "", 0, ""},
+        {"empty value, user", "EXPORTFILE=\r\n", 0, ""},
+        {"remembered, user", "EXPORTFILE=/kept.xml\r\n", 0, "/kept.xml"},
+        {"no file, launched", nullptr, 3, "/arg/given.xml"},
+        {"empty value, launched", "EXPORTFILE=\r\n", 3, "/arg/given.xml"},
+        {"remembered, launched", "EXPORTFILE=/kept.xml\r\n", 1, "/arg/given.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(settingsFile());
+        if (c.settings != nullptr) {
+            std::filesystem::create_directories(m_root + "/ProgramData/QuendraZaimu/ini");
+            writeBytes(settingsFile(), section + c.settings);
+        }
+        const auto exporter = make(c.caller, "/arg/given.xml");
+        exporter->setWritesLinkSettings(false);
+        EXPECT_EQ(exporter->Run().ExportFile, c.expected);
+        EXPECT_EQ(exporter->Run().CompanyName, c.settings != nullptr ? "c" : "");
+    }
+}
+
+// What one run of a kind leaves in its section the next run of that kind starts with, for
+// every kind code, with values that an ini line would otherwise change.
+TEST_F(TComDataExportTest, LinkSettingsRoundTripThroughTwoRunsOfEachKind)
+{
+    const std::vector<std::pair<std::string, std::string>> kinds = {
+        {"HJ", "HOJINZEI"},          {"HJ_G", "HOJINZEI_G"}, {"SY", "SYOUHIZEI"},       {"UG", "UTIWAKESYO"},
+        {"UG_G", "GAIKYOUSYO"},      {"ST", "SYOTOKUZEI"},   {"ST_G", "SYOTOKUZEI_G"},  {"RC", "RENKETUNOUZEI"},
+        {"RC_G", "RENKETUNOUZEI_G"}, {"GC", "GROUPTSUSAN"},  {"GC_G", "GROUPTSUSAN_G"},
+    };
+    const std::vector<std::string> companies = {
+        sjis(QStringLiteral("㈱ソフト工房")), "  blanks around  ", "\"quoted\"", "a=b ; c", "",
+    };
+    auto companyOf = [&](std::size_t i) {
+        return companies[i % companies.size()] + (i % 2 ? "" : "#" + kinds[i].first);
+    };
+    auto fileOf = [&](std::size_t i) { return QStringLiteral("/work/中間 %1.xml").arg(i).toStdString(); };
+
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto exporter = make(0, {}, TLinkKind{kinds[i].first, "RC25"});
+        EXPECT_EQ(exporter->Run().CompanyName, "") << kinds[i].first;
+        exporter->Run().DataKey = "key-" + kinds[i].first;
+        exporter->Run().CompanyName = companyOf(i);
+        exporter->Run().ExportFile = fileOf(i);
+    }
+    const IniFile ini(settingsFile());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& [kind, section] = kinds[i];
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(ini.readString(section, "DATA", "-"), "key-" + kind);
+        EXPECT_EQ(ini.readString(section, "KOMONSAKI", "-"), companyOf(i));
+        EXPECT_EQ(FromCp932(ini.readString(section, "EXPORTFILE", "-")).toStdString(), fileOf(i));
+        // The next run of the kind, started by a user, then launched.
+        {
+            const auto next = make(0, "/arg.xml", TLinkKind{kind, "RC25"});
+            EXPECT_EQ(next->Run().DataKey, "key-" + kind);
+            EXPECT_EQ(next->Run().CompanyName, companyOf(i));
+            EXPECT_EQ(next->Run().ExportFile, fileOf(i));
+        }
+        const auto launched = make(2, "/arg.xml", TLinkKind{kind, "RC25"});
+        EXPECT_EQ(launched->Run().CompanyName, companyOf(i));
+        EXPECT_EQ(launched->Run().ExportFile, "/arg.xml");
+    }
+    EXPECT_EQ(ini.sectionNames().size(), kinds.size());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "shell/AppEnvironment.h"
 #include "DemoRoot.h"
+#include "ExportTestSupport.h"
 #include "data/SharedSettings.h"
 #include "platform/SystemFolders.h"
 #include "shell/SystemSettings.h"
@@ -368,6 +369,105 @@ TEST_F(AppEnvironmentTest, PhaseBStopsWhenNoSettingsCanBeWritten)
     QString failure;
     EXPECT_FALSE(startUnder(root.path().toStdString(), failure));
     EXPECT_EQ(failure, kInitialSettingsMissing);
+}
+
+// Only a section without any key counts as blank; it gets the defaults written into the
+// file and read back. A key with an empty value is a setting and stays.
+TEST_F(AppEnvironmentTest, BlankLocalSectionIsRewrittenWithTheDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        const char* local; // the [LOCAL] part of the file, header included
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"section absent", "", true},
+        {"blank lines only", "[LOCAL]\n\n   \n\n", true},
+        {"a key with an empty value", "[LOCAL]\nHOSTNAME=\n", false},
+    };
+    using Values = std::vector<IniFile::KeyValue>;
+    const std::string user = TAppInfoRec().DatabaseUser;
+    const std::string password = TAppInfoRec().DatabasePassword;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const std::string path = settingsUnder(root.path().toStdString());
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "[APPLICATION]\nTOP=5\n" << c.local << "[SERVER]\nHOSTNAME=db\nUSER=srv\n";
+        QString failure;
+        ASSERT_TRUE(startUnder(root.path().toStdString(), failure));
+        EXPECT_EQ(failure, QStringLiteral("preset"));
+
+        const IniFile file(path);
+        const TSharedSettings& shared = Shared();
+        if (c.rewritten) {
+            const std::string defaultFolder = shared.AppDataFolder + "/data";
+            EXPECT_EQ(file.readSection("LOCAL"), (Values{{"HOSTNAME", ""},
+                                                         {"GOGLOBAL", "NO"},
+                                                         {"GROUP", "NO"},
+                                                         {"SYSDIR", defaultFolder},
+                                                         {"USER", user},
+                                                         {"PASSWORD", password}}));
+            EXPECT_EQ(file.readString("SERVER", "HOSTNAME", "?"), "");
+            EXPECT_EQ(file.readString("SERVER", "USER", "?"), user);
+            EXPECT_EQ(file.readString("APPLICATION", "TOP", "?"), "0");
+            EXPECT_EQ(shared.SystemDataFolder, defaultFolder);
+            EXPECT_EQ(shared.DatabaseUser, user);
+            EXPECT_EQ(shared.DatabasePassword, password);
+        } else {
+            EXPECT_EQ(file.readSection("LOCAL"), (Values{{"HOSTNAME", ""}}));
+            EXPECT_EQ(file.readString("SERVER", "HOSTNAME", "?"), "db");
+            EXPECT_EQ(file.readString("APPLICATION", "TOP", "?"), "5");
+            EXPECT_EQ(shared.SystemDataFolder, "");
+            EXPECT_EQ(shared.DatabaseUser, "");
+            EXPECT_EQ(shared.DatabasePassword, "");
+        }
+        EXPECT_EQ(shared.DatabaseHost, "");
+        EXPECT_EQ(shared.GroupId, 10000);
+    }
+}
+
+// A blank section that cannot be rewritten (the file size limit of a child process stands
+// for a full disk) stops the start-up with its message and leaves the file as it was.
+TEST_F(AppEnvironmentTest, PhaseBStopsWhenABlankLocalSectionCannotBeRewritten)
+{
+    DemoRoot::instance(); // built here, not in the child
+    QTemporaryDir root;
+    const std::string path = settingsUnder(root.path().toStdString());
+    fs::create_directories(fs::path(path).parent_path());
+    const std::string content = "[LOCAL]\n   \n";
+    std::ofstream(path) << content;
+    const int status = testing::runInChild([&] {
+        testing::limitFileSize(32);
+        QString failure;
+        if (startUnder(root.path().toStdString(), failure)) {
+            return 1;
+        }
+        return failure == kInitialSettingsMissing ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: started anyway, 2: another message";
+    EXPECT_EQ(ReadAll(path), content);
+}
+
+TEST_F(AppEnvironmentTest, InitialSettingsMessageNamesTheProgram)
+{
+    struct Case
+    {
+        std::string programName; // CP932
+        QString expected;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("アプリケーションの初期設定がおこなわれていないため\rを終了します。")},
+        {ToCp932(QStringLiteral("連動ﾃﾞｰﾀの作成")),
+         QStringLiteral("アプリケーションの初期設定がおこなわれていないため\r連動ﾃﾞｰﾀの作成を終了します。")},
+        // The name is text, not a further placeholder.
+        {"%1 %s", QStringLiteral("アプリケーションの初期設定がおこなわれていないため\r%1 %sを終了します。")},
+    };
+    for (const Case& c : cases) {
+        Shared().ProgramName = c.programName;
+        EXPECT_EQ(AppEnvironment::InitialSettingsMissingMessage(), c.expected) << c.programName;
+    }
 }
 
 TEST_F(AppEnvironmentTest, ComputerNameInTheThirdModeIsTheUserName)

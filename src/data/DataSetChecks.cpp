@@ -1,5 +1,7 @@
 #include "DataSetChecks.h"
 
+#include "DataPaths.h"
+
 #include "AccDatValidation.h"
 #include "AccInfo.h"
 #include "DbErrorLog.h"
@@ -207,15 +209,14 @@ TDataListKey GetDataListKey(const std::string& dataPath)
         // A statement of its own, so that a caller's IBSQLDEF is left alone.
         FbStatement query(dm.IBDatabaseDEF, dm.IBTransactionDEF);
         try {
-            query.addSql("SELECT REC FROM DATALIST");
-            query.addSql("WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            query.addSql("SELECT REC,PASNAME FROM DATALIST");
+            query.addSql("WHERE (GROUPID=:GROUPID)");
             query.param("GROUPID").setInteger(Shared().GroupId);
-            // Upper-cased as the engine's UPPER does it: ASCII, full-width Latin, Greek and
-            // Cyrillic letters; the trail bytes of double-byte characters stay as they are.
-            query.param("PASNAME").setText(MapString(LCMAP_UPPERCASE, dataPath));
             query.open();
             while (!query.eof()) {
-                key.Rec = static_cast<std::int32_t>(query.field("REC").asInteger());
+                if (SameDataPath(query.field("PASNAME").asText(), dataPath)) {
+                    key.Rec = static_cast<std::int32_t>(query.field("REC").asInteger());
+                }
                 query.next();
             }
             query.close();

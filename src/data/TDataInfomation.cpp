@@ -410,12 +410,15 @@ int TDataInfomation::readFromDataList(const std::string& host, const std::string
                 query.addSql(",D.VER_MAJOR,D.VER_MINOR1,D.VER_MINOR2");
                 query.addSql(",D.CLOUD");
                 query.addSql(",D.READ_ONLY");
+                query.addSql(",D.PASNAME");
                 query.addSql("FROM " + table + " D");
                 query.addSql("LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE)");
-                query.addSql("WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
-                query.param("PASNAME").setText(upperPath);
+                query.addSql("WHERE (D.DATALOCK<>0)AND(D.GROUPID=:GROUPID)");
                 query.param("GROUPID").setInteger(Shared().GroupId);
                 query.open();
+                while (!query.eof() && !SameDataPath(query.field("PASNAME").asText(), path)) {
+                    query.next();
+                }
                 if (!query.eof()) {
                     locked = true;
                     rec.Status = 3;

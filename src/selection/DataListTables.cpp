@@ -1,5 +1,6 @@
 #include "DataListTables.h"
 
+#include "data/DataPaths.h"
 #include "data/SharedSettings.h"
 #include "util/ShiftJisText.h"
 
@@ -13,27 +14,6 @@ namespace {
 bool IsSeparatorAt(std::string_view path, std::size_t pos)
 {
     return path[pos] == '/' || path[pos] == '\\';
-}
-
-// The path in one spelling: capitals, "/" only, no trailing separator.
-std::string PathKey(std::string_view path)
-{
-    std::string key;
-    key.reserve(path.size());
-    for (std::size_t pos = 0; pos < path.size();) {
-        const std::size_t length = CharLengthAt(path, pos);
-        if (length == 1) {
-            const char c = path[pos];
-            key += IsSeparatorAt(path, pos) ? '/' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        } else {
-            key.append(path, pos, length);
-        }
-        pos += length;
-    }
-    while (!key.empty() && key.back() == '/') {
-        key.pop_back();
-    }
-    return key;
 }
 
 std::string FourDigits(std::int32_t value)
@@ -78,11 +58,6 @@ std::string LastComponent(std::string_view path)
 {
     const std::vector<std::string> names = PathComponents(WithoutTrailingDelimiter(path));
     return names.back();
-}
-
-bool SameDataPath(std::string_view a, std::string_view b)
-{
-    return PathKey(a) == PathKey(b);
 }
 
 std::string UpperAsciiCp932(std::string_view text)

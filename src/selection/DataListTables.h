@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataPaths.h"
+
 #include "TDataListRec.h"
 
 #include <QString>
@@ -22,9 +24,6 @@ std::vector<std::string> PathComponents(std::string_view path);
 std::string WithoutTrailingDelimiter(std::string_view path);
 // The last folder name of a path (trailing separators ignored).
 std::string LastComponent(std::string_view path);
-// Two data paths naming the same folder: ASCII letters compared without case, the two
-// separators counted as one, trailing separators ignored.
-bool SameDataPath(std::string_view a, std::string_view b);
 // The ASCII letters of a CP932 text in capitals (trail bytes left alone).
 std::string UpperAsciiCp932(std::string_view text);
 

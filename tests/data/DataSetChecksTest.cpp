@@ -409,9 +409,14 @@ TEST_F(DataSetChecksTest, DataListKeyFromThePathOrTheSystemDatabase)
     Exec(DM().IBDatabaseDEF, "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (30, 10001, '/other/DATA/0030')");
     const std::string fullWidth = m_db.folder() + J("/ｄａｔａ/DATA/0022");
     Exec(DM().IBDatabaseDEF, "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (22, 10000, :P)", {{"P", fullWidth}});
+    // A folder name with an extension character (①): the engine cannot upper-case it, and
+    // one such row must not make every other look-up fail.
+    const std::string extension = m_db.folder() + J("/①社/DATA/0023");
+    Exec(DM().IBDatabaseDEF, "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (23, 10000, :P)", {{"P", extension}});
     const Case cases[] = {
         {0, data("12"), {12, 0}},
         {0, m_db.folder() + "/data/12/3", {12, 3}},
+        {1, extension, {23, 0}},
         {0, "  ", {0, 0}},
         {0, "/x/y", {0, 0}},
         // From the list by the folder, whatever its case; a member has no ROWNO there.

@@ -349,8 +349,14 @@ int HeadlessExport::run()
             if (m_options.Rec > 0) {
                 folder = folderOfSlot(m_options.Rec);
             } else {
-                folder = m_options.DataFolder;
-                Shared().RegisteredDataPath = m_options.DataFolder;
+                // The engine and the data list know folders by their full path.
+                std::error_code error;
+                const fs::path absolute = fs::absolute(m_options.DataFolder, error);
+                folder = error ? m_options.DataFolder : absolute.lexically_normal().string();
+                while (folder->size() > 1 && folder->back() == '/') {
+                    folder->pop_back();
+                }
+                Shared().RegisteredDataPath = *folder;
             }
             if (folder) {
                 status = exportDataSet(*folder, Shared().RegisteredDataPath, m_options.OutFile);

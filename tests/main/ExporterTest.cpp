@@ -71,7 +71,8 @@ protected:
     static std::string outPath(const std::string& name) { return s_folder->path(name); }
 
     static RunResult run(const QStringList& arguments, const char* password = kAdminPassword,
-                         const QProcessEnvironment& extra = QProcessEnvironment())
+                         const QProcessEnvironment& extra = QProcessEnvironment(),
+                         const std::string& workingFolder = std::string())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MBRENDO_ROOT"), QString::fromStdString(s_root));
@@ -85,6 +86,9 @@ protected:
         }
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (!workingFolder.empty()) {
+            process.setWorkingDirectory(QString::fromStdString(workingFolder));
+        }
         process.start(QString::fromUtf8(RENDO_EXPORT_PROGRAM), arguments);
         process.closeWriteChannel();
         RunResult result;
@@ -244,6 +248,17 @@ TEST_F(ExporterTest, TheDataPasswordComesFromTheNamedVariable)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(fs::is_regular_file(out));
     expectNothingLeftBehind(5);
+}
+
+TEST_F(ExporterTest, ARelativeDataFolderIsTakenFromTheWorkingFolder)
+{
+    const std::string out = outPath("relative.xml");
+    const RunResult result =
+        run({"--operator", "10", "--data", "DATA/0002/", "--out", QString::fromStdString(out)}, kAdminPassword,
+            QProcessEnvironment(), fs::path(dataFolder(2)).parent_path().parent_path());
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(fs::is_regular_file(out));
+    expectNothingLeftBehind(2);
 }
 
 TEST_F(ExporterTest, ASecondCopyIsRefusedWhileTheFirstRuns)

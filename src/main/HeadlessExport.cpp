@@ -40,11 +40,9 @@ void Refuse(const QString& text)
     ShowMessage(MessageKind::Error, text);
 }
 
+// The data version as three numbers (the list's version text names the product version).
 QString VersionText(const TDataListRec& row)
 {
-    if (!TrimBlanks(row.VerText).empty()) {
-        return FromCp932(TrimBlanks(row.VerText));
-    }
     return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
 }
 

@@ -293,6 +293,7 @@ TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
         const QStringList fields = line.split(QChar('\t'));
         ASSERT_EQ(fields.size(), 8) << line.toStdString();
         offered << fields[0];
+        EXPECT_EQ(fields[6], QStringLiteral("15.0.0")) << line.toStdString();
     }
     // Corporations and medical corporations of data version 15; not the individual (3) nor
     // the version 14 data set (4).

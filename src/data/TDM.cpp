@@ -1,7 +1,7 @@
 #include "TDM.h"
 
-#include "DataSetChecks.h"
 #include "DataPaths.h"
+#include "DataSetChecks.h"
 #include "DbErrorLog.h"
 #include "FbEnvironment.h"
 #include "FbError.h"

@@ -66,11 +66,16 @@ Currency RoundYen(int mode, Currency amount)
         return whole;
     }
     const Currency away = amount < 0 ? -kCurrencyScale : kCurrencyScale;
-    if (mode == 2) {
-        return whole + away;
-    }
     const Currency half = kCurrencyScale / 2;
-    return (fraction >= half || fraction <= -half) ? whole + away : whole;
+    if (mode != 2 && fraction < half && fraction > -half) {
+        return whole;
+    }
+    // The next whole yen away from zero may lie beyond the 64-bit range.
+    Currency rounded = 0;
+    if (__builtin_add_overflow(whole, away, &rounded)) {
+        throw std::overflow_error("amount out of range");
+    }
+    return rounded;
 }
 
 bool TryParseCurrency(std::string_view text, Currency& value)

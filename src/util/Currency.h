@@ -28,7 +28,8 @@ Currency CurrencyDiv(Currency a, Currency b);
 Currency CurrencyMulDiv(Currency a, std::int64_t numerator, std::int64_t denominator);
 
 // Whole yen by rounding mode: 0 truncates toward zero; 2 rounds any fraction away from
-// zero; any other mode rounds half away from zero.
+// zero; any other mode rounds half away from zero. A whole yen beyond the 64-bit range
+// throws std::overflow_error.
 Currency RoundYen(int mode, Currency amount);
 
 // The text as an amount: optional blanks and sign, digits, optional decimal point and

@@ -42,6 +42,18 @@ TEST(CurrencyTest, RoundYenInItsThreeModes)
     }
 }
 
+TEST(CurrencyTest, RoundYenAtTheEndsOfTheRange)
+{
+    const Currency max = std::numeric_limits<Currency>::max(); // ...5807: 0.5807 yen past a whole yen
+    const Currency min = std::numeric_limits<Currency>::min();
+    EXPECT_EQ(RoundYen(0, max), max - 5807);
+    EXPECT_EQ(RoundYen(0, min), min + 5808);
+    EXPECT_THROW(RoundYen(1, max), std::overflow_error);
+    EXPECT_THROW(RoundYen(2, min), std::overflow_error);
+    // A fraction below half stays in range in mode 1.
+    EXPECT_EQ(RoundYen(1, max - 1000), max - 5807);
+}
+
 TEST(CurrencyTest, ProductsAndQuotientsRoundHalfToEvenAtFourPlaces)
 {
     // 0.0001 × 0.5 = 0.00005 -> 0.0000 (even); 0.0003 × 0.5 = 0.00015 -> 0.0002.

@@ -137,12 +137,11 @@ struct Document
                 break;
             }
             std::string_view text = content.substr(0, lf);
-            std::string eol = "\n";
-            if (!text.empty() && text.back() == '\r') {
+            const bool crlf = !text.empty() && text.back() == '\r';
+            if (crlf) {
                 text.remove_suffix(1);
-                eol = "\r\n";
             }
-            doc.lines.push_back(parseLine(std::string(text), eol));
+            doc.lines.push_back(parseLine(std::string(text), crlf ? "\r\n" : "\n"));
             content.remove_prefix(lf + 1);
         }
         return doc;

@@ -2,6 +2,7 @@
 
 #include "util/Cp932.h"
 #include "util/DateTexts.h"
+#include "util/ShiftJisText.h"
 #include "util/ValueFormat.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 namespace rendo {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text)
+std::string_view TrimSpacesAndTabs(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -25,7 +26,7 @@ std::string_view TrimBlanks(std::string_view text)
 
 std::int64_t ParseInteger(std::string_view text)
 {
-    text = TrimBlanks(text);
+    text = TrimSpacesAndTabs(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -36,7 +37,7 @@ std::int64_t ParseInteger(std::string_view text)
 
 double ParseReal(std::string_view text)
 {
-    text = TrimBlanks(text);
+    text = TrimSpacesAndTabs(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -61,16 +62,6 @@ std::string DateTimeText(TDateTime value)
     std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", day.year, day.month, day.day, time.hour,
                   time.minute, time.second);
     return buffer;
-}
-
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 } // namespace
@@ -260,7 +251,7 @@ TRegValue RegTextToValue(const std::string& stored, const std::string& type, Reg
         return TRegValue::Bool(company ? UpperAscii(text) == "TRUE" : text == "TRUE");
     }
     if (type == RegTypeDate()) {
-        return TRegValue::Date(TextToDate(TrimBlanks(text)));
+        return TRegValue::Date(TextToDate(TrimSpacesAndTabs(text)));
     }
     if (type == RegTypeInteger()) {
         return TRegValue::Integer(ParseInteger(text));
@@ -272,7 +263,7 @@ TRegValue RegTextToValue(const std::string& stored, const std::string& type, Reg
         return TRegValue::Real(ParseReal(text));
     }
     if (company && type == RegTypeDateTime()) {
-        return TRegValue::Date(TextToDate(TrimBlanks(text)));
+        return TRegValue::Date(TextToDate(TrimSpacesAndTabs(text)));
     }
     return TRegValue::Text(kDataTypeError);
 }

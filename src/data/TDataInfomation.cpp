@@ -49,24 +49,6 @@ std::int64_t VersionNumber(std::int64_t major, std::int64_t minor1, std::int64_t
     return major * 65536 + minor1 * 256 + minor2;
 }
 
-// ASCII letters upper-cased character by character (never the trail byte of a double-byte
-// character), as the engine's UPPER treats Shift_JIS texts.
-std::string UpperAscii(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = CharLengthAt(text, pos);
-        if (length == 1 && text[pos] >= 'a' && text[pos] <= 'z') {
-            result.push_back(static_cast<char>(text[pos] - 'a' + 'A'));
-        } else {
-            result.append(text, pos, length);
-        }
-        pos += length;
-    }
-    return result;
-}
-
 // A decimal integer with an optional sign and surrounding blanks; nothing otherwise.
 std::optional<long long> DecimalNumber(const std::string& text)
 {

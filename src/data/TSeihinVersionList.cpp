@@ -3,6 +3,7 @@
 #include "platform/MachineLayout.h"
 #include "platform/MachineRegistry.h"
 #include "util/Cp932.h"
+#include "util/ShiftJisText.h"
 
 #include <QString>
 #include <algorithm>
@@ -12,20 +13,6 @@
 
 namespace rendo {
 namespace {
-
-std::string UpperAscii(std::string text)
-{
-    // Only single-byte letters: a trail byte of a double-byte character must stay as it is.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-            ++i;
-        } else {
-            text[i] = static_cast<char>(std::toupper(c));
-        }
-    }
-    return text;
-}
 
 std::optional<std::int32_t> WholeNumber(const std::string& text)
 {

@@ -60,19 +60,6 @@ std::string LastComponent(std::string_view path)
     return names.back();
 }
 
-std::string UpperAsciiCp932(std::string_view text)
-{
-    std::string result(text);
-    for (std::size_t pos = 0; pos < result.size();) {
-        const std::size_t length = CharLengthAt(result, pos);
-        if (length == 1 && result[pos] >= 'a' && result[pos] <= 'z') {
-            result[pos] = static_cast<char>(result[pos] - 'a' + 'A');
-        }
-        pos += length;
-    }
-    return result;
-}
-
 std::string LocalPathOf(const TDataListRec& row, const std::string& systemDataFolder)
 {
     const std::string pasName = WithoutTrailingDelimiter(row.PasName);

@@ -24,8 +24,6 @@ std::vector<std::string> PathComponents(std::string_view path);
 std::string WithoutTrailingDelimiter(std::string_view path);
 // The last folder name of a path (trailing separators ignored).
 std::string LastComponent(std::string_view path);
-// The ASCII letters of a CP932 text in capitals (trail bytes left alone).
-std::string UpperAsciiCp932(std::string_view text);
 
 // The folder where a row's data set is worked on: PasName without its trailing separator; for a
 // row on the shared server (NetDrive 1) the local working copy under the system data folder,

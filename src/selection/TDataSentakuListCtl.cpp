@@ -77,16 +77,6 @@ void Fail(const char* where, const QString& message, bool reportErrors)
     }
 }
 
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words;
@@ -332,8 +322,8 @@ void TDataSentakuListCtl::loadRows(const std::string& sql, bool free, int orderK
         // By folder in capitals, REC order kept among equal folders (the rows came in REC order).
         std::stable_sort(m_result.begin() + static_cast<std::ptrdiff_t>(first), m_result.end(),
                          [descending](const TDataSentakuRec& a, const TDataSentakuRec& b) {
-                             const std::string keyA = UpperAsciiCp932(a.PasName);
-                             const std::string keyB = UpperAsciiCp932(b.PasName);
+                             const std::string keyA = UpperAscii(a.PasName);
+                             const std::string keyB = UpperAscii(b.PasName);
                              return descending ? keyB < keyA : keyA < keyB;
                          });
     }

@@ -334,4 +334,17 @@ std::string GetField(std::string_view text, std::string_view delimiter, int n)
     return index < fields.size() ? fields[index] : std::string();
 }
 
+std::string UpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (std::size_t pos = 0; pos < result.size();) {
+        const std::size_t length = CharLengthAt(result, pos);
+        if (length == 1 && result[pos] >= 'a' && result[pos] <= 'z') {
+            result[pos] = static_cast<char>(result[pos] - 'a' + 'A');
+        }
+        pos += length;
+    }
+    return result;
+}
+
 } // namespace rendo

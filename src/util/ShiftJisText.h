@@ -47,6 +47,9 @@ std::string MendShiftJis(std::string_view text);
 
 // Full-width small Latin letters (0x82 0x81-0x9A) become capitals (0x82 0x60-0x79).
 std::string UpperFullWidth(std::string_view text);
+// Single-byte ASCII letters become capitals; double-byte characters (whose trail byte may
+// look like a letter) stay as they are.
+std::string UpperAscii(std::string_view text);
 
 // Locale mapping flags as the Windows locale mapping numbers them; the mappings that
 // callers use are implemented.

@@ -1,4 +1,5 @@
 #include "selection/DataListTables.h"
+#include "util/ShiftJisText.h"
 
 #include "data/SharedSettings.h"
 
@@ -18,8 +19,8 @@ TEST(DataListPathsTest, SeparatorsOnlyWhereACharacterStarts)
     EXPECT_EQ(WithoutTrailingDelimiter("/data/" + kSo), "/data/" + kSo);
     EXPECT_EQ(WithoutTrailingDelimiter("/data/" + kSo + "\\/"), "/data/" + kSo);
     EXPECT_EQ(LastComponent("/data/" + kSo + "/"), kSo);
-    EXPECT_EQ(UpperAsciiCp932("/a/\x82\x81"
-                              "b"),
+    EXPECT_EQ(UpperAscii("/a/\x82\x81"
+                         "b"),
               "/A/\x82\x81"
               "B");
 

@@ -13,6 +13,16 @@ InputService* g_installed = nullptr;
 
 } // namespace
 
+std::optional<QString> InputService::askSaveFile(const SaveFileRequest&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> InputService::chooseComputer(const QString&)
+{
+    return std::nullopt;
+}
+
 InputService& InputService::instance()
 {
     static RefusingInputService refusing;
@@ -40,6 +50,16 @@ InputRequest PasswordRequest(const QString& caption, const QString& prompt, Prom
 InputAnswer AskInput(const InputRequest& request)
 {
     return InputService::instance().ask(request);
+}
+
+std::optional<QString> AskSaveFileName(const SaveFileRequest& request)
+{
+    return InputService::instance().askSaveFile(request);
+}
+
+std::optional<QString> ChooseComputer(const QString& title)
+{
+    return InputService::instance().chooseComputer(title);
 }
 
 } // namespace rendo

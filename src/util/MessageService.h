@@ -4,6 +4,8 @@
 
 namespace rendo {
 
+struct TMessage2InfoRec;
+
 enum class MessageKind
 {
     Information,
@@ -49,6 +51,11 @@ class MessageService
 public:
     virtual ~MessageService() = default;
     virtual int show(MessageKind kind, const QString& text, MessageButtons buttons) = 0;
+    // A structured message (several lines, colours, links, consent box). The default
+    // applies a predefined message, joins the non-empty lines with CR and shows them with
+    // show(); the windowed program shows the structured dialog instead. Returns the modal
+    // result and leaves the consent tick in the record.
+    virtual int showMessage2(TMessage2InfoRec& info);
 
     // The process-wide service; a console service until another is installed.
     static MessageService& instance();

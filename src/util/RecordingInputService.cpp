@@ -23,4 +23,26 @@ InputAnswer RecordingInputService::ask(const InputRequest& request)
     return answer;
 }
 
+std::optional<QString> RecordingInputService::askSaveFile(const SaveFileRequest& request)
+{
+    m_fileRequests.push_back(request);
+    if (m_files.empty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> answer = m_files.front();
+    m_files.pop_front();
+    return answer;
+}
+
+std::optional<QString> RecordingInputService::chooseComputer(const QString& title)
+{
+    m_computerTitles.push_back(title);
+    if (m_computers.empty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> answer = m_computers.front();
+    m_computers.pop_front();
+    return answer;
+}
+
 } // namespace rendo

@@ -1,0 +1,1 @@
+#include "ComputerChoiceDialog.h"

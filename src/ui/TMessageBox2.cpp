@@ -1,0 +1,1 @@
+#include "TMessageBox2.h"

@@ -1,0 +1,1 @@
+#include "TxKikanPanel16.h"

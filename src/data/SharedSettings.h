@@ -80,6 +80,15 @@ struct TSharedSettings
     bool OperatorShonin = false;
     // Client/server only: the drive of SystemDataFolder + the server temporary folder name.
     std::string ServerTempFolder;
+    // Recorded by the start-up for the framework's window layout: the Windows major version the
+    // machine stands for, and the menu, caption and frame heights of the windows with the frame
+    // allowance (0 when the frame is below 5, else twice its excess over 4). The heights stay 0
+    // in a program without windows.
+    int WindowsMajor = 0;
+    int MenuHeight = 0;
+    int CaptionHeight = 0;
+    int FrameHeight = 0;
+    int FrameAllowance = 0;
 };
 
 // The one instance of the process.

@@ -15,6 +15,12 @@
 namespace rendo {
 namespace {
 
+DialogFontReceiver& FontReceiver()
+{
+    static DialogFontReceiver receiver;
+    return receiver;
+}
+
 // A registry value of the operator's settings: its key, whether it is text ("文字") rather
 // than an integer, and its default.
 struct RegistrySetting
@@ -321,6 +327,11 @@ const std::array<const char*, 59>& SysDefIntegerColumns()
     return columns;
 }
 
+void SetDialogFontReceiver(DialogFontReceiver receiver)
+{
+    FontReceiver() = std::move(receiver);
+}
+
 bool fnGetSysDef()
 {
     TSysDefRec& rec = SysDef();
@@ -380,6 +391,9 @@ bool fnGetSysDef()
             rec.Registry[kTaxCodePrintKey] = TRegValue::Integer(1);
         }
         Shared().CurrentDataPlace = static_cast<int>(rec.registryInteger(kDataPlaceKey));
+        if (FontReceiver()) {
+            FontReceiver()(rec.FontName, rec.value("FONTSIZE"), rec.value("FONTSTYLE"), rec.value("FONTCHARSET"));
+        }
         scope.commit();
         return true;
     } catch (const EFirebirdError& error) {

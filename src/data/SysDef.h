@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -57,6 +58,12 @@ TSysDefRec& SysDef();
 
 // The integer columns of SYSDEF that are read and stored, in order.
 const std::array<const char*, 59>& SysDefIntegerColumns();
+
+// Receives the operator's dialog font (name as CP932 bytes, size, style 0 to 3, character set)
+// each time fnGetSysDef loads the settings; the windowed program installs the choice of its
+// dialog font here, a program without windows installs nothing.
+using DialogFontReceiver = std::function<void(const std::string& name, int size, int style, int charSet)>;
+void SetDialogFontReceiver(DialogFontReceiver receiver);
 
 // Loads the settings of OperatorCode, creating the operator's row with its defaults first when
 // it is missing. A database error is reported; false.

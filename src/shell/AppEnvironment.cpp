@@ -6,6 +6,7 @@
 #include "data/SharedSettings.h"
 #include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
+#include "platform/SystemInfo.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 #include "util/MessageService.h"
@@ -37,6 +38,12 @@ QString AppInfoMessage(int result)
     }
     return QStringLiteral("アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\r"
                           "アプリケーションを強制終了します。");
+}
+
+std::function<AppEnvironment::WindowHeights()>& WindowMeasurement()
+{
+    static std::function<AppEnvironment::WindowHeights()> measure;
+    return measure;
 }
 
 void CopyIntoSharedSettings(const TAppInfoRec& info)
@@ -133,12 +140,23 @@ bool AppEnvironment::CheckInstalledVersion(std::string_view found, std::string_v
     return false;
 }
 
+void AppEnvironment::SetWindowMeasurement(std::function<WindowHeights()> measure)
+{
+    WindowMeasurement() = std::move(measure);
+}
+
 bool AppEnvironment::RunPhaseB(QString& failureMessage)
 {
     try {
         TSharedSettings& shared = Shared();
         const TAppInfoRec& info = AppInfo();
         shared.ProgramName.clear();
+        shared.WindowsMajor = WindowsMajorVersion();
+        const WindowHeights heights = WindowMeasurement() ? WindowMeasurement()() : WindowHeights{};
+        shared.MenuHeight = heights.menu;
+        shared.CaptionHeight = heights.caption;
+        shared.FrameHeight = heights.frame;
+        shared.FrameAllowance = heights.frame < 5 ? 0 : 2 * (heights.frame - 4);
 
         const std::optional<MachineLayout> layout = MachineLayout::fromEnvironment(nullptr);
         if (!layout) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,16 @@ namespace rendo {
 class AppEnvironment
 {
 public:
+    // The menu, caption and frame heights of the windows; a windowed program installs its
+    // measurement before phase B, a program without windows leaves the heights at 0.
+    struct WindowHeights
+    {
+        int menu = 0;
+        int caption = 0;
+        int frame = 0;
+    };
+    static void SetWindowMeasurement(std::function<WindowHeights()> measure);
+
     // programPath: the program file; "AppInfo.ini" lies beside it.
     explicit AppEnvironment(std::string programPath);
 

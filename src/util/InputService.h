@@ -38,7 +38,8 @@ struct SaveFileRequest
     QString fileName; // proposed name or path; empty: none
     // Pairs of description and patterns, separated by "|": "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*".
     QString filter;
-    QString defaultExtension; // without the dot; added to a name typed without one
+    QString defaultExtension;      // without the dot; added to a name typed without one
+    bool confirmOverwrite = false; // ask before an existing file is chosen
 };
 
 // Every request for typed input, a file name or a computer goes through this one service, so

@@ -29,9 +29,12 @@ std::optional<QString> RecordingInputService::askSaveFile(const SaveFileRequest&
     if (m_files.empty()) {
         return std::nullopt;
     }
-    std::optional<QString> answer = m_files.front();
+    const InputAnswer answer = m_files.front();
     m_files.pop_front();
-    return answer;
+    if (!answer.accepted) {
+        return std::nullopt;
+    }
+    return answer.text;
 }
 
 std::optional<QString> RecordingInputService::chooseComputer(const QString& title)
@@ -40,9 +43,12 @@ std::optional<QString> RecordingInputService::chooseComputer(const QString& titl
     if (m_computers.empty()) {
         return std::nullopt;
     }
-    std::optional<QString> answer = m_computers.front();
+    const InputAnswer answer = m_computers.front();
     m_computers.pop_front();
-    return answer;
+    if (!answer.accepted) {
+        return std::nullopt;
+    }
+    return answer.text;
 }
 
 } // namespace rendo

@@ -24,16 +24,22 @@ public:
     void answerOk(const QString& text) { m_answers.push_back({true, text}); }
     void answerCancel() { m_answers.push_back({}); }
     // Answers of the save dialog and the computer choice; nothing: cancelled.
-    void answerSaveFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
-    void answerComputer(std::optional<QString> name) { m_computers.push_back(std::move(name)); }
+    void answerSaveFile(const std::optional<QString>& path)
+    {
+        m_files.push_back({path.has_value(), path.value_or(QString())});
+    }
+    void answerComputer(const std::optional<QString>& name)
+    {
+        m_computers.push_back({name.has_value(), name.value_or(QString())});
+    }
     const std::vector<InputRequest>& requests() const { return m_requests; }
     const std::vector<SaveFileRequest>& saveFileRequests() const { return m_fileRequests; }
     const std::vector<QString>& computerTitles() const { return m_computerTitles; }
 
 private:
     std::deque<InputAnswer> m_answers;
-    std::deque<std::optional<QString>> m_files;
-    std::deque<std::optional<QString>> m_computers;
+    std::deque<InputAnswer> m_files;
+    std::deque<InputAnswer> m_computers;
     std::vector<InputRequest> m_requests;
     std::vector<SaveFileRequest> m_fileRequests;
     std::vector<QString> m_computerTitles;

@@ -12,7 +12,7 @@ struct ButtonKind
 };
 
 constexpr ButtonKind kButtonKinds[kMessage2ButtonKinds] = {
-    {"はい(&Y)", 6}, {"いいえ(&N)", 7}, {"OK(&O)", 1},       {"ｷｬﾝｾﾙ(&C)", 2},     {"中断(&A)", 3},   {"再試行(&R)", 4},
+    {"はい(&Y)", 6}, {"いいえ(&N)", 7}, {"OK(&O)", 1},       {"ｷｬﾝｾﾙ(&C)", 2},   {"中断(&A)", 3},   {"再試行(&R)", 4},
     {"無視(&I)", 5}, {"すべて(&A)", 8}, {"すべていいえ", 9}, {"すべてはい", 10}, {"ヘルプ(&H)", 0},
 };
 
@@ -22,8 +22,8 @@ void PredefinedDataUpdateForbidden(TMessage2InfoRec& info)
     InitMessage2Info(2, info);
     info.MessageNo = 4113;
     info.Lines[0].Text = QStringLiteral("このデータは「データの更新」処理を行うことが禁止されています。");
-    info.Lines[1].Text =
-        QStringLiteral("データを選択したい場合は、「データ選択」画面の[情報]ボタンを押し「データの詳細情報」画面を開き");
+    info.Lines[1].Text = QStringLiteral(
+        "データを選択したい場合は、「データ選択」画面の[情報]ボタンを押し「データの詳細情報」画面を開き");
     info.Lines[2].Text = QStringLiteral("[データの更新: 禁止する]項目のチェックを外してください。");
     info.Lines[3].Text = QStringLiteral("または、過去バージョンのプログラムを起動し選択してください。");
 }

@@ -395,8 +395,9 @@ TEST_F(RegistryStoreTest, SysDefOfAnExistingOperatorAndItsFlags)
 {
     // Reserve2 bits 1, 2; Reserve4 bits 1 (automatic shared transfer), 6 (choice 2), 7, 11 and 14.
     const std::int32_t reserve4 = (1 << 0) | (1 << 5) | (1 << 6) | (1 << 10) | (1 << 13);
-    sysExec("INSERT INTO SYSDEF(OPCODE,DATADIR,FONTNAME,COLHEADERGRADCOLOR1,COLHEADERGRADCOLOR2,CLIENTCOLOR,RESERVE2,"
-            "RESERVE4,SSTR) VALUES(100000001,'/data/DATA/7','IPAGothic',0,5,123,3," +
+    sysExec("INSERT INTO SYSDEF(OPCODE,DATADIR,FONTNAME,FONTSIZE,FONTSTYLE,FONTCHARSET,COLHEADERGRADCOLOR1,"
+            "COLHEADERGRADCOLOR2,CLIENTCOLOR,RESERVE2,RESERVE4,SSTR) VALUES(100000001,'/data/DATA/7','IPAGothic',11,1,"
+            "128,0,5,123,3," +
             std::to_string(reserve4) + ",'s')");
     sysExec("INSERT INTO SYSTEMINI(REC,RESERVE1,RESERVE2,RESERVE3,SSTR) VALUES(10,7,8,9,'NAME=N1' || ASCII_CHAR(13) "
             "|| ASCII_CHAR(10) || 'JYUSHO=J1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TEL=03-1')");
@@ -404,10 +405,25 @@ TEST_F(RegistryStoreTest, SysDefOfAnExistingOperatorAndItsFlags)
     ASSERT_TRUE(funcPutSysReg(J("サーバのデータの場所"), J("整数"), TRegValue::Integer(2)));
     Shared().AutoSharedTransfer = false;
 
-    ASSERT_TRUE(fnGetSysDef());
+    // The windows receive the dialog font.
+    std::string fontName;
+    int fontValues[3] = {};
+    SetDialogFontReceiver([&](const std::string& name, int size, int style, int charSet) {
+        fontName = name;
+        fontValues[0] = size;
+        fontValues[1] = style;
+        fontValues[2] = charSet;
+    });
+    const bool loaded = fnGetSysDef();
+    SetDialogFontReceiver(nullptr);
+    ASSERT_TRUE(loaded);
     TSysDefRec& rec = SysDef();
     EXPECT_EQ(Shared().CurrentDataPath, "/data/DATA/7");
     EXPECT_EQ(rec.FontName, "IPAGothic");
+    EXPECT_EQ(fontName, "IPAGothic");
+    EXPECT_EQ(fontValues[0], 11);
+    EXPECT_EQ(fontValues[1], 1);
+    EXPECT_EQ(fontValues[2], 128);
     EXPECT_EQ(rec.value("CLIENTCOLOR"), 123);
     EXPECT_EQ(rec.value("COLHEADERGRADCOLOR1"), 16777215);
     EXPECT_EQ(rec.value("COLHEADERGRADCOLOR2"), 5);

@@ -262,6 +262,32 @@ TEST_F(AppEnvironmentTest, PhaseBOnTheSampleInstallationFillsEverySharedSetting)
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
+TEST_F(AppEnvironmentTest, PhaseBRecordsTheWindowMeasurements)
+{
+    const DemoRoot& demo = DemoRoot::instance();
+    const struct
+    {
+        int frame;
+        int allowance;
+    } cases[] = {{4, 0}, {5, 2}, {8, 8}};
+    for (const auto& c : cases) {
+        AppEnvironment::SetWindowMeasurement([&] { return AppEnvironment::WindowHeights{19, 23, c.frame}; });
+        QString failure;
+        ASSERT_TRUE(startUnder(demo.root(), failure));
+        EXPECT_EQ(Shared().MenuHeight, 19);
+        EXPECT_EQ(Shared().CaptionHeight, 23);
+        EXPECT_EQ(Shared().FrameHeight, c.frame);
+        EXPECT_EQ(Shared().FrameAllowance, c.allowance) << c.frame;
+        EXPECT_EQ(Shared().WindowsMajor, 10);
+    }
+    // Without windows nothing is measured.
+    AppEnvironment::SetWindowMeasurement(nullptr);
+    QString failure;
+    ASSERT_TRUE(startUnder(demo.root(), failure));
+    EXPECT_EQ(Shared().CaptionHeight, 0);
+    EXPECT_EQ(Shared().FrameAllowance, 0);
+}
+
 TEST_F(AppEnvironmentTest, PhaseBWithoutSettingsWritesTheDefaultsForTheOwnerOnly)
 {
     // The demo is built first: the missing TEMP below would also stop the standard

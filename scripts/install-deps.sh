@@ -11,6 +11,8 @@ packages=(
   libpugixml-dev
   libgtest-dev
   libsodium-dev
+  # the windows: the progress clip is written and decoded with FFmpeg's libraries
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # run: embedded engine with its character sets, Japanese fonts
   firebird3.0-server-core
   fonts-ipafont-gothic

@@ -21,12 +21,8 @@ struct Substitution
 };
 
 constexpr Substitution kSubstitutions[] = {
-    {"ＭＳ Ｐゴシック", "IPAPGothic"},
-    {"ＭＳ ゴシック", "IPAGothic"},
-    {"MS PGothic", "IPAPGothic"},
-    {"MS Gothic", "IPAGothic"},
-    {"ＭＳ Ｐ明朝", "IPAPGothic"},
-    {"ＭＳ 明朝", "IPAGothic"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"}, {"MS PGothic", "IPAPGothic"},
+    {"MS Gothic", "IPAGothic"},        {"ＭＳ Ｐ明朝", "IPAPGothic"},  {"ＭＳ 明朝", "IPAGothic"},
     {"MS UI Gothic", "IPAPGothic"},
 };
 
@@ -54,9 +50,17 @@ bool ChooseDialogFont(const QString& name, int size, int style, int charSet)
     if (name.trimmed().isEmpty()) {
         return false;
     }
+    // Family names compare without regard to case, as the font system matches them.
     const QString installed = QFont::substitute(name);
     const QStringList families = QFontDatabase::families();
-    if (families.indexOf(installed) <= 0) {
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        if (families[i].compare(installed, Qt::CaseInsensitive) == 0) {
+            position = i;
+            break;
+        }
+    }
+    if (position <= 0) {
         return false;
     }
     QFont font(name);

@@ -19,7 +19,9 @@ QColor ToQColor(TColor color, const QPalette& palette)
         case clBtnFace:
             return palette.color(QPalette::Active, QPalette::Button);
         case clGrayText:
-            return palette.color(QPalette::Disabled, QPalette::WindowText);
+            // The platform's grey text, which stays legible on silver; some styles' disabled
+            // text is nearly silver itself.
+            return QColor(0x6D, 0x6D, 0x6D);
         case clBtnText:
             return palette.color(QPalette::Active, QPalette::ButtonText);
         default:

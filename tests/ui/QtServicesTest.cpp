@@ -1,1 +1,353 @@
-// test cases follow
+#include "ui/ComputerChoiceDialog.h"
+#include "ui/DialogFont.h"
+#include "ui/QtInputService.h"
+#include "ui/QtMessageService.h"
+#include "ui/TInputDlgBox.h"
+#include "ui/WindowFunctions.h"
+#include "util/RecordingMessageService.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace rendo {
+namespace {
+
+// Answers the next modal dialog that opens: waits for it on the user-interface thread's event
+// loop, then hands it to the answer, which clicks or types as a user would.
+void AnswerNextDialog(std::function<void(QWidget*)> answer, QWidget* after = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, after] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == after) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+QStringList ButtonTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            texts << button->text();
+        }
+    }
+    texts.sort();
+    return texts;
+}
+
+QPushButton* ButtonWithText(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST(QtMessageServiceTest, StandardDialogsCarryTheJapaneseCaptionsAndAnswerByTheButton)
+{
+    QtMessageService service;
+    const struct
+    {
+        MessageKind kind;
+        MessageButtons buttons;
+        const char* click; // nullptr: Esc
+        QStringList captions;
+        QMessageBox::Icon icon;
+        int expected;
+    } cases[] = {
+        {MessageKind::Confirmation,
+         mbYes | mbNo,
+         "いいえ",
+         {QStringLiteral("いいえ"), QStringLiteral("はい")},
+         QMessageBox::Question,
+         mrNo},
+        {MessageKind::Warning,
+         mbOK | mbCancel,
+         nullptr,
+         {QStringLiteral("OK"), QStringLiteral("キャンセル")},
+         QMessageBox::Warning,
+         mrCancel},
+        {MessageKind::Error, mbOK, "OK", {QStringLiteral("OK")}, QMessageBox::Critical, mrOk},
+        {MessageKind::Information, mbOK, nullptr, {QStringLiteral("OK")}, QMessageBox::Information, mrOk},
+    };
+    for (const auto& c : cases) {
+        QString title;
+        QString text;
+        QStringList captions;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        AnswerNextDialog([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            captions = ButtonTexts(box);
+            if (c.click) {
+                ButtonWithText(box, QString::fromUtf8(c.click))->click();
+            } else {
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(ShowMessage(c.kind, QStringLiteral("一行目\r二行目"), c.buttons), c.expected);
+        EXPECT_EQ(title, QtMessageService::TitleOf(c.kind));
+        EXPECT_EQ(text, QStringLiteral("一行目\n二行目"));
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(icon, c.icon);
+    }
+}
+
+TEST(QtMessageServiceTest, AMessageFromAWorkerThreadIsShownOnTheUserInterfaceThread)
+{
+    QtMessageService service;
+    bool shownOnUiThread = false;
+    AnswerNextDialog([&](QWidget* dialog) {
+        shownOnUiThread = QThread::currentThread() == qApp->thread();
+        ButtonWithText(dialog, QStringLiteral("はい"))->click();
+    });
+    int result = -1;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = ShowMessage(MessageKind::Confirmation, QStringLiteral("続けますか？"), mbYes | mbNo);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    EXPECT_TRUE(shownOnUiThread);
+    EXPECT_EQ(result, mrYes);
+}
+
+TEST(QtMessageServiceTest, StructuredMessagesShowTheStructuredBox)
+{
+    QtMessageService service;
+    TMessage2InfoRec info;
+    info.MessageNo = 4113;
+    QString firstLine;
+    AnswerNextDialog([&](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("Label1"))) {
+            firstLine = label->text();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowMessage2(info), mrCancel);
+    EXPECT_EQ(firstLine, QStringLiteral("このデータは「データの更新」処理を行うことが禁止されています。"));
+}
+
+TEST(QtInputServiceTest, PasswordBoxEnforcesItsLimitsAndRefusesEmptyInput)
+{
+    QtInputService input;
+    RecordingMessageService messages;
+    const InputRequest request =
+        PasswordRequest(QStringLiteral("パスワードの確認"), QStringLiteral("正しいパスワードを入力して下さい。"),
+                        PromptColour::Red, QStringLiteral("ヒント"));
+    QString title;
+    QColor promptColour;
+    bool maskedAtFirst = false;
+    bool shownAfterToggle = false;
+    bool stillOpenAfterEmptyOk = false;
+    AnswerNextDialog([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("lblPrompt"));
+        promptColour = prompt->palette().color(QPalette::WindowText);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edtInput"));
+        maskedAtFirst = edit->echoMode() == QLineEdit::Password;
+        dialog->findChild<QToolButton*>(QStringLiteral("btnShow"))->click();
+        shownAfterToggle = edit->echoMode() == QLineEdit::Normal;
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        stillOpenAfterEmptyOk = dialog->isVisible();
+        // Kana, symbols and blanks are not taken; the ninth character is cut off.
+        QTest::keyClicks(edit, QStringLiteral("ab-c "));
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("あ"), Qt::NoModifier);
+        QTest::keyClicks(edit, QStringLiteral("1 2345678"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    const InputAnswer answer = AskInput(request);
+    EXPECT_EQ(title, QStringLiteral("パスワードの確認"));
+    EXPECT_EQ(promptColour, QColor(255, 0, 0));
+    EXPECT_TRUE(maskedAtFirst);
+    EXPECT_TRUE(shownAfterToggle);
+    EXPECT_TRUE(stillOpenAfterEmptyOk);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("入力してから[OK]ボタンを押して下さい。"));
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.text, QStringLiteral("abc12345"));
+
+    AnswerNextDialog([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(AskInput(request).accepted);
+}
+
+TEST(QtInputServiceTest, SaveDialogProposesTheFileAndAddsTheDefaultExtension)
+{
+    QtInputService input;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SaveFileRequest request;
+    request.title = QStringLiteral("中間ﾌｧｲﾙの指定");
+    request.initialFolder = dir.path();
+    request.filter = QStringLiteral("中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*");
+    request.defaultExtension = QStringLiteral("xml");
+    QString title;
+    QStringList filters;
+    AnswerNextDialog([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(fileDialog, nullptr);
+        title = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("連動"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<QString> path = AskSaveFileName(request);
+    EXPECT_EQ(title, QStringLiteral("中間ﾌｧｲﾙの指定"));
+    EXPECT_EQ(filters, QStringList({QStringLiteral("中間ﾌｧｲﾙ (*.XML)"), QStringLiteral("すべてのﾌｧｲﾙ (*.*)")}));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, dir.filePath(QStringLiteral("連動.xml")));
+
+    AnswerNextDialog([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(AskSaveFileName(request).has_value());
+}
+
+TEST(QtInputServiceTest, NameFiltersOfDescriptionAndPatternPairs)
+{
+    const struct
+    {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"中間ﾌｧｲﾙ (*.xml)|*.XML", {QStringLiteral("中間ﾌｧｲﾙ (*.XML)")}},
+        {"画像|*.bmp;*.jpg|すべて(*.*)|*.*", {QStringLiteral("画像 (*.bmp *.jpg)"), QStringLiteral("すべて (*.*)")}},
+        {"|*.txt", {QStringLiteral("*.txt")}},
+        {"説明だけ", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameFiltersOf(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+    }
+}
+
+TEST(QtInputServiceTest, ComputerChoiceReturnsTheChosenNameOrNothing)
+{
+    const QStringList computers = {QStringLiteral("server1"), QStringLiteral("desk2")};
+    {
+        ComputerChoiceDialog dialog(QString(), computers);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                  QStringLiteral("コンピュータを選択して下さい"));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstComputers"));
+        list->setCurrentRow(1);
+        EXPECT_EQ(dialog.Chosen(), QStringLiteral("desk2"));
+    }
+    {
+        ComputerChoiceDialog dialog(QStringLiteral("サーバーのコンピュータを選択して下さい。"), {});
+        EXPECT_FALSE(dialog.Chosen().has_value());
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled());
+    }
+    QtInputService input;
+    QString title;
+    AnswerNextDialog([&](QWidget* dialog) {
+        title = dialog->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    const std::optional<QString> chosen = ChooseComputer();
+    EXPECT_EQ(title, QStringLiteral("コンピュータを選択して下さい"));
+    // This computer comes first.
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_FALSE(chosen->isEmpty());
+
+    AnswerNextDialog([&](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+    EXPECT_FALSE(ChooseComputer(QStringLiteral("別の題")).has_value());
+}
+
+TEST(DialogFontTest, WindowsFacesAreTheIpaFontsAndTheSettingsChoiceNeedsAnInstalledFace)
+{
+    InstallJapaneseFonts();
+    EXPECT_EQ(QFont::substitute(kProportionalGothic).toLower(), QStringLiteral("ipapgothic"));
+    EXPECT_EQ(QFont::substitute(kFixedGothic).toLower(), QStringLiteral("ipagothic"));
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("IPAPGothic"));
+    // Japanese text is drawn with real glyphs, not boxes.
+    EXPECT_TRUE(QFontMetrics(QApplication::font()).inFont(QChar(0x9023))); // 連
+
+    ASSERT_TRUE(ChooseDialogFont(kFixedGothic, 11, 1, 128));
+    EXPECT_EQ(QFontInfo(DialogFont()).family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(DialogFont().pointSize(), 11);
+    EXPECT_TRUE(DialogFont().bold());
+    EXPECT_FALSE(DialogFont().italic());
+    ASSERT_TRUE(ChooseDialogFontFromSettings("IPAPGothic", 10, 2, 1));
+    EXPECT_TRUE(DialogFont().italic());
+    EXPECT_FALSE(DialogFont().bold());
+
+    // Not installed, blank, or the first family of the list: the font stays.
+    const QFont before = DialogFont();
+    EXPECT_FALSE(ChooseDialogFont(QStringLiteral("No Such Face"), 12, 0, 1));
+    EXPECT_FALSE(ChooseDialogFont(QStringLiteral("  "), 12, 0, 1));
+    EXPECT_FALSE(ChooseDialogFont(QFontDatabase::families().constFirst(), 12, 0, 1));
+    EXPECT_EQ(DialogFont(), before);
+    InstallJapaneseFonts();
+}
+
+TEST(WindowFunctionsTest, MeasuresFindsFrontsAndFlushes)
+{
+    const QFont font = QApplication::font();
+    const int width = TextWidth(QStringLiteral("連動ﾃﾞｰﾀ"), font);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(TextWidth(QStringLiteral("連動ﾃﾞｰﾀ"), font, 1.3), static_cast<int>(width * 1.3));
+    EXPECT_EQ(TextWidth(QString(), font, 2.0), 0);
+
+    const WindowMetrics metrics = CurrentWindowMetrics();
+    EXPECT_GE(metrics.CaptionHeight, QFontMetrics(font).height());
+    EXPECT_GE(metrics.MenuHeight, QFontMetrics(font).height());
+    EXPECT_GT(metrics.FrameHeight, 0);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("TForm1"));
+    window.setWindowTitle(QStringLiteral("連動ﾃﾞｰﾀの作成"));
+    window.show();
+    EXPECT_EQ(FindWindowByName(QStringLiteral("TForm1"), QString()), &window);
+    EXPECT_EQ(FindWindowByName(QString(), QStringLiteral("連動ﾃﾞｰﾀの作成")), &window);
+    EXPECT_EQ(FindWindowByName(QStringLiteral("QWidget"), QStringLiteral("連動ﾃﾞｰﾀの作成")), &window);
+    EXPECT_EQ(FindWindowByName(QStringLiteral("TForm1"), QStringLiteral("other")), nullptr);
+    EXPECT_EQ(FindWindowByName(QString(), QString()), nullptr);
+    EXPECT_EQ(FindWindowByName(QStringLiteral("desktop"), QString()), nullptr);
+
+    BringToFront(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A click that arrived while the window was busy does not act afterwards.
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    const QPoint centre = button->rect().center();
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    FlushInput(&window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+}
+
+} // namespace
+} // namespace rendo

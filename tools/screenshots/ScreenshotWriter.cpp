@@ -1,0 +1,66 @@
+#include "ScreenshotWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace rendo {
+
+ScreenshotWriter::ScreenshotWriter(QString folder) : m_folder(std::move(folder)) {}
+
+void ScreenshotWriter::Save(const QString& name, QWidget* window)
+{
+    if (!window->isVisible()) {
+        window->show();
+    }
+    // Let layouts, polish and pending paints settle.
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    const QString file =
+        QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(++m_count, 2, 10, QChar('0')).arg(name));
+    if (!window->grab().save(file, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        ++m_failures;
+    }
+}
+
+void ScreenshotWriter::SaveModal(const QString& name, const std::function<void()>& open,
+                                 const std::function<void(QWidget*)>& close)
+{
+    bool seen = false;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        seen = true;
+        Save(name, modal);
+        if (close) {
+            close(modal);
+        } else {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(modal->focusWidget() ? modal->focusWidget() : modal, &escape);
+            if (modal->isVisible()) {
+                modal->close();
+            }
+        }
+    });
+    timer->start();
+    open();
+    if (!seen) {
+        std::fprintf(stderr, "no dialog opened for %s\n", qPrintable(name));
+        ++m_failures;
+        delete timer;
+    }
+}
+
+} // namespace rendo

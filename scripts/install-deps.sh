@@ -13,9 +13,10 @@ packages=(
   libsodium-dev
   # the windows: the progress clip is written and decoded with FFmpeg's libraries
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  # run: embedded engine with its character sets, Japanese fonts
+  # run: embedded engine with its character sets, Japanese fonts, Qt's own texts in Japanese
   firebird3.0-server-core
   fonts-ipafont-gothic
+  qt6-translations-l10n
   # tests and demo: isql-fb and a real server on loopback
   firebird3.0-utils firebird3.0-server
   # formatting check

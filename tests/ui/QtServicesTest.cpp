@@ -210,11 +210,13 @@ TEST(QtInputServiceTest, SaveDialogProposesTheFileAndAddsTheDefaultExtension)
     request.defaultExtension = QStringLiteral("xml");
     QString title;
     QStringList filters;
+    QString acceptLabel;
     AnswerNextDialog([&](QWidget* dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(fileDialog, nullptr);
         title = fileDialog->windowTitle();
         filters = fileDialog->nameFilters();
+        acceptLabel = fileDialog->labelText(QFileDialog::Accept);
         auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(QStringLiteral("連動"));
@@ -222,6 +224,8 @@ TEST(QtInputServiceTest, SaveDialogProposesTheFileAndAddsTheDefaultExtension)
     });
     const std::optional<QString> path = AskSaveFileName(request);
     EXPECT_EQ(title, QStringLiteral("中間ﾌｧｲﾙの指定"));
+    // Qt's own texts are Japanese, as on the users' desktops.
+    EXPECT_EQ(acceptLabel, QStringLiteral("保存(&S)"));
     EXPECT_EQ(filters, QStringList({QStringLiteral("中間ﾌｧｲﾙ (*.XML)"), QStringLiteral("すべてのﾌｧｲﾙ (*.*)")}));
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(*path, dir.filePath(QStringLiteral("連動.xml")));

@@ -1,4 +1,4 @@
-#include "ui/DialogFont.h"
+#include "ui/JapaneseDesktop.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    rendo::InstallJapaneseFonts();
+    rendo::InstallJapaneseDesktop();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -23,7 +26,20 @@ void ScreenshotWriter::Save(const QString& name, QWidget* window)
     }
     const QString file =
         QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(++m_count, 2, 10, QChar('0')).arg(name));
-    if (!window->grab().save(file, "PNG")) {
+    // The offscreen platform draws no window frame: a caption bar above the client area shows
+    // the window's title, as the desktop would.
+    const QPixmap client = window->grab();
+    const int bar = QFontMetrics(QApplication::font()).height() + 10;
+    QImage image(client.width(), client.height() + bar, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, image.width(), bar, QColor(0x1F, 0x4E, 0x99));
+    painter.setPen(Qt::white);
+    painter.setFont(QApplication::font());
+    painter.drawText(QRect(8, 0, image.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawPixmap(0, bar, client);
+    painter.end();
+    if (!image.save(file, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         ++m_failures;
     }

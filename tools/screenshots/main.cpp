@@ -5,7 +5,7 @@
 #include "KitScreens.h"
 #include "ScreenshotWriter.h"
 
-#include "ui/DialogFont.h"
+#include "ui/JapaneseDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 2;
     }
-    rendo::InstallJapaneseFonts();
+    rendo::InstallJapaneseDesktop();
     rendo::ScreenshotWriter writer(QString::fromLocal8Bit(argv[1]));
     rendo::WriteKitScreens(writer);
     std::printf("%d screenshots in %s\n", writer.count(), argv[1]);

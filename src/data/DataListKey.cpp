@@ -45,15 +45,32 @@ TDataListKey GetDataListKeyFromPath(const std::string& path)
 {
     TDataListKey key;
     const std::vector<std::string> names = FolderNames(RemoveSpaces(path));
+    const auto isDataFolder = [&](std::size_t i) {
+        return SameTextAsciiCase(names[i], "DATA") || SameTextAsciiCase(names[i], "CB_DATA");
+    };
+    // The data folder is the first one followed by a slot number: the system's own folder is
+    // often called "data" too ("…/data/DATA/0001"), and taking it would give slot 0, so that a
+    // damaged data set would never be marked in the list. Without a numbered one, the first
+    // data folder counts.
+    std::size_t found = names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (SameTextAsciiCase(names[i], "DATA") || SameTextAsciiCase(names[i], "CB_DATA")) {
-            if (i + 1 < names.size()) {
-                key.Rec = FolderNumber(names[i + 1]);
-            }
-            if (i + 2 < names.size()) {
-                key.RowNo = FolderNumber(names[i + 2]);
-            }
+        if (!isDataFolder(i)) {
+            continue;
+        }
+        if (found == names.size()) {
+            found = i;
+        }
+        if (i + 1 < names.size() && FolderNumber(names[i + 1]) != 0) {
+            found = i;
             break;
+        }
+    }
+    if (found < names.size()) {
+        if (found + 1 < names.size()) {
+            key.Rec = FolderNumber(names[found + 1]);
+        }
+        if (found + 2 < names.size()) {
+            key.RowNo = FolderNumber(names[found + 2]);
         }
     }
     return key;

@@ -17,7 +17,9 @@ TEST(DataListKey, ReadsSlotAndMemberFromTheFoldersAfterTheDataFolder)
         {"C:\\Prog\\DATA\\12\\3", 12, 3},
         {"/srv/acc/data/12", 12, 0},
         {"/srv/acc/Cb_Data/0007/02", 7, 2},
-        {"/srv/DATA/12/3/DATA/4", 12, 3},        // the first data folder counts
+        {"/srv/DATA/12/3/DATA/4", 12, 3},      // the first data folder counts
+        {"/var/lib/acc/data/DATA/0004", 4, 0}, // ... that is followed by a slot number
+        {"/var/lib/acc/DATA/data/0004/2", 4, 2},
         {"/srv/ D A T A /1 2\x81\x40/3", 12, 3}, // spaces of either width are ignored
         {"/srv/DATA/abc/3", 0, 3},
         {"/srv/DATA", 0, 0},

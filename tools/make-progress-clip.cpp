@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "ui/FfmpegHandles.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,6 +24,10 @@ extern "C" {
 #include <string>
 
 namespace {
+
+using rendo::CodecContextDeleter;
+using rendo::FrameDeleter;
+using rendo::PacketDeleter;
 
 constexpr int kSide = 32;
 constexpr int kFrames = 12; // the tests of the clip expect this count
@@ -113,21 +119,6 @@ struct FormatContextDeleter
         }
         avformat_free_context(context);
     }
-};
-
-struct CodecContextDeleter
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-
-struct FrameDeleter
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-struct PacketDeleter
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
 bool Check(int result, const char* what)

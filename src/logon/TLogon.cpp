@@ -10,6 +10,7 @@
 #include "shell/SettingsText.h"
 #include "util/Cp932.h"
 #include "util/ShiftJisText.h"
+#include "util/TMessage2InfoRec.h"
 
 #include <QStringList>
 #include <climits>
@@ -37,10 +38,15 @@ QString LogonFailedMessage()
     return QStringLiteral("ログイン処理に失敗しました。\r%1を終了します。").arg(FromCp932(Shared().ProgramName));
 }
 
-// The lines of the structured message box, shown joined until that box exists.
+// The lines of a connection failure in the structured message box (information, OK).
 void ShowLines(const QStringList& lines)
 {
-    ShowMessage(MessageKind::Information, lines.join(QLatin1Char('\r')), mbOK);
+    TMessage2InfoRec info;
+    InitMessage2Info(2, info);
+    for (int i = 0; i < lines.size() && i < static_cast<int>(info.Lines.size()); ++i) {
+        info.Lines[static_cast<std::size_t>(i)].Text = lines[i];
+    }
+    ShowMessage2(info);
 }
 
 QStringList ConnectionFailureLines(const EFirebirdError& error, bool clientServer)

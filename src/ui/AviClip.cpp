@@ -1,5 +1,7 @@
 #include "AviClip.h"
 
+#include "FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -26,21 +28,6 @@ constexpr int kMaxPackets = 8 * AviClip::kMaxFrames;
 struct InputDeleter
 {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-struct CodecContextDeleter
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-
-struct FrameDeleter
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-struct PacketDeleter
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
 struct ScalerDeleter

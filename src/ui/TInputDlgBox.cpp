@@ -52,6 +52,8 @@ TInputDlgBox::TInputDlgBox(const InputRequest& request, QWidget* parent)
                                     Qt::ImhLatinOnly);
     }
     m_edit->setEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    m_edit->setText(request.initialText);
+    m_edit->selectAll();
     m_show->setText(QStringLiteral("表示"));
     m_show->setToolTip(QStringLiteral("入力した文字を表示します。"));
     m_show->setCheckable(true);

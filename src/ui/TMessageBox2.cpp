@@ -23,12 +23,6 @@
 namespace rendo {
 namespace {
 
-// The form is designed at 96 dpi.
-int Scaled(int value)
-{
-    return ScaleToDpi(value, ScreenDpi(), 96);
-}
-
 constexpr int kDesignClientWidth = 500;
 constexpr int kDesignClientHeight = 335;
 constexpr int kAgreeHeight = 32;
@@ -46,7 +40,7 @@ constexpr int kRightMargin = 30;
 
 int LabelTop(int labelNumber)
 {
-    return Scaled(kLabelStep * labelNumber);
+    return ScaleFromDesign(kLabelStep * labelNumber);
 }
 
 std::function<bool(const QUrl&)>& LinkOpener()
@@ -92,20 +86,21 @@ TMessageBox2::TMessageBox2(QWidget* parent)
     m_pnlClient->setObjectName(QStringLiteral("pnlClient"));
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setAlignment(Qt::AlignCenter);
-    m_image1->setGeometry(Scaled(kIconLeft), Scaled(kIconTop), Scaled(kIconSize), Scaled(kIconSize));
+    m_image1->setGeometry(ScaleFromDesign(kIconLeft), ScaleFromDesign(kIconTop), ScaleFromDesign(kIconSize),
+                          ScaleFromDesign(kIconSize));
     for (int i = 0; i < 10; ++i) {
         auto* label = new QLabel(m_pnlClient);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         // Message texts are shown as they are, never interpreted as markup.
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
-        label->move(Scaled(kLabelLeft), LabelTop(i + 1));
+        label->move(ScaleFromDesign(kLabelLeft), LabelTop(i + 1));
         m_labels[static_cast<std::size_t>(i)] = label;
     }
 
     m_pnlAgree->setObjectName(QStringLiteral("pnlAgree"));
     m_btnAgree->setObjectName(QStringLiteral("btnAgree"));
-    m_btnAgree->move(Scaled(82), Scaled(3));
+    m_btnAgree->move(ScaleFromDesign(82), ScaleFromDesign(3));
     m_btnAgree->resize(m_btnAgree->sizeHint());
     connect(m_btnAgree, &QCheckBox::toggled, this, [this] { UpdateFirstButtonLock(); });
 
@@ -113,18 +108,19 @@ TMessageBox2::TMessageBox2(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(m_pnlBottom);
         button->setObjectName(QStringLiteral("btnButton%1").arg(i + 1));
-        button->setGeometry(0, Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight));
+        button->setGeometry(0, ScaleFromDesign(kButtonTop), ScaleFromDesign(kButtonWidth),
+                            ScaleFromDesign(kButtonHeight));
         const auto index = static_cast<std::size_t>(i);
         connect(button, &QPushButton::clicked, this, [this, index] { done(m_buttonResults[index]); });
         m_buttons[index] = button;
     }
 
     // The design: 500 × 335 with both bottom panels.
-    const int width = Scaled(kDesignClientWidth);
-    const int height = Scaled(kDesignClientHeight);
+    const int width = ScaleFromDesign(kDesignClientWidth);
+    const int height = ScaleFromDesign(kDesignClientHeight);
     resize(width, height);
-    m_pnlBottom->setGeometry(0, height - Scaled(kBottomHeight), width, Scaled(kBottomHeight));
-    m_pnlAgree->setGeometry(0, m_pnlBottom->y() - Scaled(kAgreeHeight), width, Scaled(kAgreeHeight));
+    m_pnlBottom->setGeometry(0, height - ScaleFromDesign(kBottomHeight), width, ScaleFromDesign(kBottomHeight));
+    m_pnlAgree->setGeometry(0, m_pnlBottom->y() - ScaleFromDesign(kAgreeHeight), width, ScaleFromDesign(kAgreeHeight));
     m_pnlClient->setGeometry(0, 0, width, m_pnlAgree->y());
     PlaceButtons(width);
 
@@ -154,7 +150,7 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
     }
 
     setWindowTitle(m_info.Title);
-    const int iconSize = Scaled(kIconSize);
+    const int iconSize = ScaleFromDesign(kIconSize);
     m_image1->resize(iconSize, iconSize);
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     switch (m_info.Kind) {
@@ -182,7 +178,7 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
     // The label area ends above the label two rows below the last text, so that an empty line
     // between texts does not push the last one out of sight.
     int lastLine = 0;
-    int rightEdge = Scaled(kDesignClientWidth);
+    int rightEdge = ScaleFromDesign(kDesignClientWidth);
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         const TMessage2CaptionRec& line = m_info.Lines[i];
         QLabel* label = m_labels[i];
@@ -200,16 +196,16 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
         }
         rightEdge = std::max(rightEdge, label->x() + label->width());
     }
-    const int clientWidth = Scaled(kRightMargin) + rightEdge;
+    const int clientWidth = ScaleFromDesign(kRightMargin) + rightEdge;
 
-    const int fullClientHeight = Scaled(kDesignClientHeight - kAgreeHeight - kBottomHeight);
+    const int fullClientHeight = ScaleFromDesign(kDesignClientHeight - kAgreeHeight - kBottomHeight);
     int labelAreaHeight = fullClientHeight;
     if (lastLine < 2) {
         labelAreaHeight = LabelTop(3);
     } else if (lastLine <= 8) {
         labelAreaHeight = LabelTop(lastLine + 2);
     }
-    int clientHeight = labelAreaHeight + Scaled(kBottomHeight);
+    int clientHeight = labelAreaHeight + ScaleFromDesign(kBottomHeight);
 
     std::array<Message2Button, 3> kinds{};
     m_shownButtons = Message2ShownButtons(m_info.Buttons, kinds);
@@ -219,7 +215,7 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
         button->hide();
         button->setEnabled(true);
         button->setDefault(false);
-        button->resize(Scaled(kButtonWidth), Scaled(kButtonHeight));
+        button->resize(ScaleFromDesign(kButtonWidth), ScaleFromDesign(kButtonHeight));
         m_buttonResults[i] = 0;
         if (static_cast<int>(i) >= m_shownButtons) {
             continue;
@@ -252,7 +248,7 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
     if (m_info.AgreeMode != 0) {
         m_btnAgree->setText(m_info.AgreeCaption);
         m_btnAgree->resize(m_btnAgree->sizeHint());
-        clientHeight += Scaled(kAgreeHeight);
+        clientHeight += ScaleFromDesign(kAgreeHeight);
     }
     {
         // Setting the tick runs the lock through the toggled signal only when it changes.
@@ -262,9 +258,11 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
     UpdateFirstButtonLock();
 
     setFixedSize(clientWidth, clientHeight);
-    m_pnlBottom->setGeometry(0, clientHeight - Scaled(kBottomHeight), clientWidth, Scaled(kBottomHeight));
+    m_pnlBottom->setGeometry(0, clientHeight - ScaleFromDesign(kBottomHeight), clientWidth,
+                             ScaleFromDesign(kBottomHeight));
     if (m_info.AgreeMode != 0) {
-        m_pnlAgree->setGeometry(0, m_pnlBottom->y() - Scaled(kAgreeHeight), clientWidth, Scaled(kAgreeHeight));
+        m_pnlAgree->setGeometry(0, m_pnlBottom->y() - ScaleFromDesign(kAgreeHeight), clientWidth,
+                                ScaleFromDesign(kAgreeHeight));
         m_pnlAgree->show();
     }
     m_pnlClient->setGeometry(0, 0, clientWidth, labelAreaHeight);
@@ -409,7 +407,7 @@ void TMessageBox2::UpdateFirstButtonLock()
 
 void TMessageBox2::PlaceButtons(int clientWidth)
 {
-    const int gap = Scaled(kButtonGap);
+    const int gap = ScaleFromDesign(kButtonGap);
     const int centre = clientWidth / 2;
     QPushButton* first = m_buttons[0];
     QPushButton* second = m_buttons[1];

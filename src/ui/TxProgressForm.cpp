@@ -10,12 +10,6 @@
 namespace rendo {
 namespace {
 
-// Positions are designed at 96 dpi.
-int Scaled(int value)
-{
-    return ScaleToDpi(value, ScreenDpi(), 96);
-}
-
 constexpr int kClientWidth = 380;
 constexpr int kClientHeight = 100;
 
@@ -26,7 +20,7 @@ TxProgressForm::TxProgressForm(QWidget* parent, const QFont& font, bool withCanc
 {
     setObjectName(QStringLiteral("TxProgressForm"));
     setFont(font);
-    setFixedSize(Scaled(kClientWidth), Scaled(kClientHeight));
+    setFixedSize(ScaleFromDesign(kClientWidth), ScaleFromDesign(kClientHeight));
 
     m_animation = new QLabel(this);
     m_animation->setObjectName(QStringLiteral("Animate1"));
@@ -45,13 +39,15 @@ TxProgressForm::TxProgressForm(QWidget* parent, const QFont& font, bool withCanc
     if (withCancel) {
         m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
         m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
-        m_cancelButton->setGeometry(Scaled(152), Scaled(67), Scaled(76), Scaled(23));
+        m_cancelButton->setGeometry(ScaleFromDesign(152), ScaleFromDesign(67), ScaleFromDesign(76),
+                                    ScaleFromDesign(23));
     } else {
         animationTop = half - 20;
         labelTop = position == TxLabelPosition::xlpBottom ? half + 20 : half - 8;
     }
-    m_animation->setGeometry(Scaled(20), Scaled(animationTop), Scaled(32), Scaled(32));
-    m_label->setGeometry(Scaled(labelLeft), Scaled(labelTop), Scaled(300), labelHeight);
+    m_animation->setGeometry(ScaleFromDesign(20), ScaleFromDesign(animationTop), ScaleFromDesign(32),
+                             ScaleFromDesign(32));
+    m_label->setGeometry(ScaleFromDesign(labelLeft), ScaleFromDesign(labelTop), ScaleFromDesign(300), labelHeight);
 
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TxProgressForm::NextFrame);

@@ -25,6 +25,11 @@ int ScreenDpi()
     return g_screenDpi;
 }
 
+int ScaleFromDesign(int value)
+{
+    return ScaleToDpi(value, ScreenDpi(), 96);
+}
+
 void SetScreenDpi(int dpi)
 {
     if (dpi > 0) {

@@ -19,7 +19,8 @@ struct InputRequest
     QString prompt;
     PromptColour promptColour = PromptColour::Normal;
     QString hint;
-    int maxLength = 0; // 0: no limit
+    QString initialText; // what the input starts with
+    int maxLength = 0;   // 0: no limit
     bool masked = false;
     bool lettersAndDigitsOnly = false;
 };

@@ -293,10 +293,15 @@ TEST_F(TLogonTest, MissingSystemDatabaseGivesTheLikelyReasons)
     TLogon logon(*own);
     const TLogon::Outcome outcome = logon.OKBtnClick(false, QStringLiteral("10"), QStringLiteral("x"));
     EXPECT_EQ(outcome.modalResult, mrNone);
-    expectOnlyMessage(MessageKind::Information,
-                      QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。\r"
-                                     "１）データファイルが見つからない。\r"
-                                     "２）別のプロセスがデータファイルを使用中。"));
+    // The structured message box, information.
+    EXPECT_TRUE(m_messages.shown().empty());
+    ASSERT_EQ(m_messages.shownMessage2().size(), 1u);
+    const TMessage2InfoRec& info = m_messages.shownMessage2()[0];
+    EXPECT_EQ(info.Kind, 2);
+    EXPECT_EQ(info.Lines[0].Text, QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。"));
+    EXPECT_EQ(info.Lines[1].Text, QStringLiteral("１）データファイルが見つからない。"));
+    EXPECT_EQ(info.Lines[2].Text, QStringLiteral("２）別のプロセスがデータファイルを使用中。"));
+    EXPECT_TRUE(info.Lines[3].Text.isEmpty());
     // The settings of the section were taken: the default account where USER is absent.
     EXPECT_EQ(Shared().DatabaseUser, "OWNER_DEFAULT");
     EXPECT_EQ(Shared().SystemDataFolder, missing);

@@ -196,6 +196,22 @@ TEST(QtInputServiceTest, PasswordBoxEnforcesItsLimitsAndRefusesEmptyInput)
 
     AnswerNextDialog([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     EXPECT_FALSE(AskInput(request).accepted);
+
+    // A name box starts with the current name, selected, so typing replaces it.
+    InputRequest rename;
+    rename.caption = QStringLiteral("名称の変更");
+    rename.initialText = QStringLiteral("本社");
+    rename.maxLength = 20;
+    AnswerNextDialog([&](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edtInput"));
+        EXPECT_EQ(edit->text(), QStringLiteral("本社"));
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        QTest::keyClicks(edit, QStringLiteral("Tokyo"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    const InputAnswer renamed = AskInput(rename);
+    EXPECT_TRUE(renamed.accepted);
+    EXPECT_EQ(renamed.text, QStringLiteral("Tokyo"));
 }
 
 TEST(QtInputServiceTest, SaveDialogProposesTheFileAndAddsTheDefaultExtension)

@@ -3,7 +3,10 @@
 // while they wait for the user, as a user would see them.
 
 #include "KitScreens.h"
+#include "LogonScreens.h"
+#include "PlaceScreens.h"
 #include "ScreenshotWriter.h"
+#include "SelectionScreens.h"
 
 #include "ui/JapaneseDesktop.h"
 
@@ -28,6 +31,9 @@ int main(int argc, char** argv)
     rendo::InstallJapaneseDesktop();
     rendo::ScreenshotWriter writer(QString::fromLocal8Bit(argv[1]));
     rendo::WriteKitScreens(writer);
+    rendo::WriteLogonScreens(writer);
+    rendo::WritePlaceScreens(writer);
+    rendo::WriteSelectionScreens(writer);
     std::printf("%d screenshots in %s\n", writer.count(), argv[1]);
     return writer.failures() == 0 ? 0 : 1;
 }

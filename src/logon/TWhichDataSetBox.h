@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+
+namespace rendo {
+
+// What the user does with the shared data.
+enum class WhichDataSet
+{
+    None,     // cancelled
+    TakeOut,  // "データを持ち出します"
+    BringBack // "データを持ち帰りました"
+};
+
+// "データの持ち出し／持ち帰り": the user says whether data is being taken out of the shared
+// server or has been brought back to it.
+class TWhichDataSetBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TWhichDataSetBox(QWidget* parent = nullptr);
+
+    // The choice the radio buttons show now.
+    WhichDataSet Choice() const;
+
+    // Shows the dialog modally; None when cancelled.
+    static WhichDataSet Execute(QWidget* owner = nullptr);
+
+private:
+    QRadioButton* m_rbTakeOut;
+    QRadioButton* m_rbBringBack;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
+};
+
+} // namespace rendo

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "TDataKensakuRec.h"
+#include "TDataListRec.h"
+#include "ui/ISyoriKidou.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QWidget;
+
+namespace rendo {
+
+class DataSentakuModel;
+class TDataListKensakuBox;
+class TDataSentakuListCtl;
+class TxAnimeProgressDialog;
+
+// "データ選択": lists the data sets of the data list and hands back the folder of the chosen one
+// (Shared().CurrentDataPath and RegisteredDataPath, modal result 1). Started by name through the
+// process registry ("QmDataSenkaku") with parameter lines; this program asks for kind 3, pick an
+// existing data set. Works on the connected system database of the data module.
+class TDataSentakuBox : public QDialog, public ISyoriKidou
+{
+    Q_OBJECT
+public:
+    explicit TDataSentakuBox(QWidget* parent = nullptr);
+    ~TDataSentakuBox() override;
+
+    // ISyoriKidou. SetParams throws std::out_of_range for a "SyoriType" above 5.
+    int Kidou(bool modal) override;
+    void SetParams(const QStringList& lines) override;
+
+    // The preparation Kidou runs before the dialog shows: stored conditions, load and fill.
+    // False when the form could not be initialised.
+    bool PrepareOpening();
+
+    int ProcessKind() const { return m_processKind; }
+    const QStringList& ParameterList() const { return m_parameterList; }
+    const TDataKensakuRec& LaunchConditions() const { return m_launchConditions; }
+    const TDataKensakuRec& SearchConditions() const { return m_searchConditions; }
+    const TDataKensakuRec& ActiveConditions() const { return m_activeConditions; }
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+    const TDataSentakuRecArray& LoadedRows() const { return m_rows; }
+    const TDataSentakuRecDispArray& DisplayIndex() const { return m_displayIndex; }
+    const std::string& PreviousDataPath() const { return m_previousDataPath; }
+    const QString& IncrementalSearchText() const { return m_incrementalText; }
+    bool Initialised() const { return m_initialised; }
+    QTableView* grid() const { return m_grid; }
+    DataSentakuModel* model() const { return m_model; }
+
+    // Whether a loaded top-level row passes the display filter of the conditions.
+    static bool RowPassesFilter(const TDataListRec& row, const TDataKensakuRec& conditions);
+
+    // The actions of the buttons and keys.
+    void SortByHeader(int column);
+    void SelectCurrentRow();
+    void CancelPressed();
+    void RefreshPressed();
+    void InfoPressed();
+    // Client/server: locks or unlocks the row's data set for the operator (the lock column).
+    void LockColumnClicked(int row);
+    // Refreshes every grid row from its folder; stops when the progress dialog is cancelled.
+    void DataListRefreshAll(TxAnimeProgressDialog* progress);
+    // Refreshes one grid row (display row) from its folder and writes it to the list.
+    void DataListRefreshRow(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildForm();
+    void updateFunctionButtons();
+    void load();
+    void fill(int currentLoaded = -1);
+    void positionOnPrevious();
+    int currentRow() const;
+    void setCurrentRow(int row, bool scrollSixAbove);
+    bool gridUsable() const;
+    void showNotRespondingMessage();
+    // CheckDataAtPath, falling back on the data check when it raises.
+    int checkCandidate(const std::string& path);
+    void markDamaged(int row);
+    void refreshLoaded(int loaded, int child);
+    void writeRow(TDataListRec& row);
+    void clearToFreeSlot(TDataListRec& row);
+    void incrementalKey(const QString& character);
+    void incrementalTimeout();
+    void closingStore();
+    void showHint(QWidget* widget);
+    void applyColours();
+
+    bool m_initialised = false;
+    bool m_closing = false;
+    int m_processKind = 0;
+    QStringList m_parameterList;
+    TDataKensakuRec m_launchConditions;
+    TDataKensakuRec m_searchConditions;
+    TDataKensakuRec m_activeConditions;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+    std::unique_ptr<TDataSentakuListCtl> m_list;
+    TDataSentakuRecArray m_rows;
+    TDataSentakuRecDispArray m_displayIndex;
+    std::string m_previousDataPath;
+    std::string m_candidatePath;
+    std::string m_candidateRegisteredPath;
+    QString m_incrementalText;
+    int m_dataPlace = 0;
+    std::string m_dataPlaceFolder;
+    bool m_cancelPressed = false;
+    bool m_searchApplied = false;
+    int m_formStyle = 0;
+
+    DataSentakuModel* m_model = nullptr;
+    TDataListKensakuBox* m_searchBox = nullptr;
+    QTableView* m_grid = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QPlainTextEdit* m_hint = nullptr;
+    QLineEdit* m_incrementalBox = nullptr;
+    QTimer* m_incrementalTimer = nullptr;
+    QPushButton* m_btnInfo = nullptr;
+    QPushButton* m_btnRefresh = nullptr;
+    QPushButton* m_btnSearch = nullptr;
+    QPushButton* m_btnSearchClear = nullptr;
+    QPushButton* m_btnShareGet = nullptr;
+    QPushButton* m_btnSharePut = nullptr;
+    QPushButton* m_btnCloud = nullptr;
+    QCheckBox* m_chkAutoShare = nullptr;
+    QWidget* m_placePanel = nullptr;
+    QComboBox* m_cmbPlace = nullptr;
+    QPushButton* m_btnPlace = nullptr;
+    QPushButton* m_btnEsc = nullptr;
+    QPushButton* m_btnF[13] = {};
+};
+
+// Registers the dialog in the process registry under "QmDataSenkaku".
+void RegisterDataSentakuBox();
+
+} // namespace rendo

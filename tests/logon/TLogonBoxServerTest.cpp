@@ -1,0 +1,187 @@
+// The log-on dialog in client/server mode against a real Firebird server on loopback: the
+// log-on through the server, the mode remembered for the next start, and the reasons shown
+// when no server answers.
+
+#include "DemoRoot.h"
+#include "TestDatabase.h"
+#include "data/DbErrorLog.h"
+#include "data/FbStatement.h"
+#include "data/FbTransaction.h"
+#include "data/SharedSettings.h"
+#include "data/SqlScript.h"
+#include "data/TDM.h"
+#include "logon/AppIniCreate.h"
+#include "logon/TLogonBox.h"
+#include "shell/AppEnvironment.h"
+#include "shell/TAppInfoRec.h"
+#include "util/Cp932.h"
+#include "util/IniFile.h"
+#include "util/RecordingMessageService.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace rendo {
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class TLogonBoxServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = Environment("RENDO_TEST_SERVER");
+        if (m_server.empty()) {
+            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+        }
+        m_saved = Shared();
+        m_savedInfo = AppInfo();
+        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
+        AppEnvironment environment(DemoRoot::instance().programPath());
+        QString failure;
+        ASSERT_TRUE(environment.RunPhaseA());
+        ASSERT_TRUE(environment.RunPhaseB(failure));
+        ResetDbErrorStateForTests();
+        m_settingsPath = TAppIniSettings::ForApplication().path();
+
+        // A system database of the server's with one operator whose password has capitals.
+        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+        FbAttachment creator;
+        creator.create(m_server + ":" + m_db.path(Shared().SystemDbFileName), options, 8192, false);
+        for (const char* script : {"system.sql", "system-udr.sql"}) {
+            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
+        }
+        FbTransaction transaction(creator);
+        transaction.start();
+        FbStatement insert(creator, transaction);
+        insert.setSql("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) "
+                      "VALUES (10000, 31, :OPNAME, 5, 'Srv-Pass9')");
+        insert.param("OPNAME").setText(ToCp932(QStringLiteral("サーバー担当")));
+        insert.execute();
+        transaction.commit();
+        creator.detach();
+
+        // The installation's settings file names this server, as "サーバー設定" would have.
+        IniFile(m_settingsPath)
+            .writeValues({{"APPLICATION", {{"CONNECT", "0"}}},
+                          {"SERVER",
+                           {{"HOSTNAME", m_server},
+                            {"SYSDIR", m_db.folder()},
+                            {"USER", options.user},
+                            {"PASSWORD", options.password}}}});
+    }
+    void TearDown() override
+    {
+        if (m_server.empty()) {
+            return;
+        }
+        m_box.reset();
+        m_dm.reset();
+        IniFile(m_settingsPath)
+            .writeValues({{"APPLICATION", {{"CONNECT", "0"}}}, {"SERVER", {{"HOSTNAME", ""}, {"SYSDIR", ""}}}});
+        m_machine.reset();
+        Shared() = m_saved;
+        AppInfo() = m_savedInfo;
+    }
+
+    void openBox()
+    {
+        m_box = std::make_unique<TLogonBox>();
+        ASSERT_TRUE(m_box->Created());
+        m_box->show();
+    }
+    template <class T>
+    T* child(const char* name) const
+    {
+        T* widget = m_box->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void logOnAs(const QString& code, const QString& password) const
+    {
+        QTest::mouseClick(child<QRadioButton>("rbClientServer"), Qt::LeftButton);
+        child<QLineEdit>("edtCode")->setText(code);
+        QTest::keyClicks(child<QLineEdit>("edtPassword"), password);
+        QTest::mouseClick(child<QPushButton>("btnOK"), Qt::LeftButton);
+    }
+
+    std::string m_server;
+    TestDatabase m_db;
+    RecordingMessageService m_messages;
+    TSharedSettings m_saved;
+    TAppInfoRec m_savedInfo;
+    std::unique_ptr<ScopedMachineRoot> m_machine;
+    std::unique_ptr<ScopedDataModule> m_dm;
+    std::unique_ptr<TLogonBox> m_box;
+    std::string m_settingsPath;
+};
+
+TEST_F(TLogonBoxServerTest, ClientServerLogOnThroughTheServer)
+{
+    m_dm = std::make_unique<ScopedDataModule>();
+    openBox();
+    ASSERT_TRUE(child<QRadioButton>("rbStandalone")->isChecked());
+
+    // The password counts as typed: in other letter case it is wrong.
+    logOnAs(QStringLiteral("31"), QStringLiteral("srv-pass9"));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              QStringLiteral("コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。"));
+    EXPECT_TRUE(m_box->isVisible());
+
+    m_messages.clear();
+    child<QLineEdit>("edtPassword")->clear();
+    logOnAs(QStringLiteral("31"), QStringLiteral("Srv-Pass9"));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_TRUE(m_messages.shownMessage2().empty());
+    EXPECT_EQ(m_box->result(), 1);
+    EXPECT_FALSE(m_box->isVisible());
+
+    const TSharedSettings& shared = Shared();
+    EXPECT_EQ(shared.ConnectionMode, 1);
+    EXPECT_EQ(shared.DatabaseHost, m_server);
+    EXPECT_EQ(shared.SystemDataFolder, m_db.folder());
+    EXPECT_EQ(shared.OperatorCode, 100000031);
+    EXPECT_EQ(shared.OperatorJobLevel, 5);
+    EXPECT_EQ(FromCp932(shared.OperatorName), QStringLiteral("サーバー担当"));
+    EXPECT_EQ(DM().IBDatabaseDEF.databaseName(), m_server + ":" + m_db.path(shared.SystemDbFileName));
+    EXPECT_EQ(IniFile(m_settingsPath).readString("APPLICATION", "CONNECT", "?"), "1");
+    m_dm.reset();
+
+    // The next start opens on client/server.
+    openBox();
+    EXPECT_TRUE(child<QRadioButton>("rbClientServer")->isChecked());
+    EXPECT_TRUE(child<QPushButton>("btnServerSettei")->isEnabled());
+}
+
+TEST_F(TLogonBoxServerTest, NoServerAnsweringGivesTheLikelyReasons)
+{
+    // Nothing listens on this loopback port.
+    IniFile(m_settingsPath).writeString("SERVER", "HOSTNAME", "localhost/1");
+    m_dm = std::make_unique<ScopedDataModule>();
+    openBox();
+    logOnAs(QStringLiteral("31"), QStringLiteral("Srv-Pass9"));
+    EXPECT_TRUE(m_messages.shown().empty());
+    ASSERT_EQ(m_messages.shownMessage2().size(), 1u);
+    const TMessage2InfoRec& info = m_messages.shownMessage2()[0];
+    EXPECT_EQ(info.Kind, 2);
+    EXPECT_EQ(info.Lines[0].Text, QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。"));
+    EXPECT_EQ(info.Lines[1].Text, QStringLiteral("１）サーバー上でFireBirdサービスが起動しているか確認して下さい。"));
+    EXPECT_TRUE(info.Lines[3].Text.startsWith(QStringLiteral("３）Windowsファイヤーウォール")));
+    EXPECT_TRUE(m_box->isVisible());
+    EXPECT_EQ(Shared().OperatorCode, 0);
+    EXPECT_EQ(IniFile(m_settingsPath).readString("APPLICATION", "CONNECT", "?"), "0");
+}
+
+} // namespace
+} // namespace rendo

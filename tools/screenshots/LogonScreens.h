@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rendo {
+
+class ScreenshotWriter;
+
+void WriteLogonScreens(ScreenshotWriter& writer);
+
+} // namespace rendo

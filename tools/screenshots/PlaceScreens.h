@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rendo {
+
+class ScreenshotWriter;
+
+void WritePlaceScreens(ScreenshotWriter& writer);
+
+} // namespace rendo

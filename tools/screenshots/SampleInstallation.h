@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace rendo {
+
+// The folder of the demo program in the build tree: its AppInfo.ini and database layouts.
+std::string DemoProgramFolder();
+
+// A sample installation made by the demo builder in a temporary folder; every caller gets the
+// same one. The folder stays until the program ends: the database engine may keep its lock
+// folder there. Nothing when it cannot be made (the reason goes to standard error).
+std::optional<std::string> SampleInstallation();
+
+// MBRENDO_ROOT pointed at a folder while the object lives.
+class MachineRootScope
+{
+public:
+    explicit MachineRootScope(const std::string& root);
+    ~MachineRootScope();
+    MachineRootScope(const MachineRootScope&) = delete;
+    MachineRootScope& operator=(const MachineRootScope&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+} // namespace rendo

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rendo {
+
+class ScreenshotWriter;
+
+void WriteSelectionScreens(ScreenshotWriter& writer);
+
+} // namespace rendo

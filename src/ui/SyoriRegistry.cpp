@@ -124,9 +124,9 @@ int SyoriKidouHook(const QString& name, int mode, const QString& parameterText)
     QStringList lines = SyoriParameterLines(parameterText);
     lines << QStringLiteral("FormStyle=%1").arg(modal ? 2 : 0);
     process->SetParams(lines);
-    // The hourglass covers the creation only: the window waits for the user with the normal
-    // cursor, and a process it starts in turn is not taken for a second launch.
-    hourglass.restore();
+    // The hourglass stays until the process returns: while it shows, a second launch is
+    // refused. A process window that waits for the user sets the normal cursor itself (the
+    // data selection does), and may then start another process.
     const int result = process->Kidou(modal);
     if (!modal && instance->isVisible()) {
         // A window left open frees itself when it closes.

@@ -34,8 +34,9 @@ QStringList SyoriParameterLines(const QString& parameterText);
 // adding "FormStyle=2" for mode 1 (modal) and "FormStyle=0" otherwise; returns the result of
 // Kidou(mode == 1), or -1 for an empty name, while another launch is in progress (the hourglass
 // cursor shows), and after the missing-interface message for an unknown name or a class that is
-// not an ISyoriKidou. The hourglass shows while the instance is created and given its
-// parameters, and is gone before Kidou shows the window. A modal instance is freed when Kidou
+// not an ISyoriKidou. The hourglass shows from the creation until Kidou returns, unless
+// the process window sets the normal cursor while it waits for the user (the data selection
+// does, and may then start another process). A modal instance is freed when Kidou
 // returns; a window left open by a modeless Kidou frees itself when it closes. An exception of
 // SetParams or Kidou passes to the caller, the instance freed and the cursor restored.
 int SyoriKidouHook(const QString& name, int mode, const QString& parameterText);

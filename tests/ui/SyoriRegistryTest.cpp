@@ -168,8 +168,8 @@ TEST_F(SyoriRegistryTest, ParameterLinesReachSetParamsWithTheFormStyle)
         EXPECT_EQ(SyoriKidouHook(QStringLiteral("testRECORDER"), c.mode, QString::fromLatin1(c.text)), 7);
         EXPECT_EQ(g_log.params, c.lines);
         EXPECT_TRUE(g_log.modal);
-        // The modal window waits for the user with the normal cursor, and is freed afterwards.
-        EXPECT_FALSE(g_log.hourglassDuringKidou);
+        // The hourglass shows until the process returns; the window is freed afterwards.
+        EXPECT_TRUE(g_log.hourglassDuringKidou);
         EXPECT_EQ(g_log.alive, 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -236,15 +236,27 @@ TEST_F(SyoriRegistryTest, UnknownNamesAndClassesWithoutTheInterfaceGiveTheMessag
     }
 }
 
-TEST_F(SyoriRegistryTest, AProcessStartsAnotherWhileItsWindowIsOpen)
+TEST_F(SyoriRegistryTest, ASecondLaunchWhileTheHourglassShowsIsRefusedUnlessTheWindowResetIt)
 {
-    // The data selection starts the new-data process from its own window.
+    // A process whose window keeps the hourglass: a launch from it is refused at once.
     int nested = 0;
     g_log.duringKidou = [&nested] { nested = SyoriKidouHook(QStringLiteral("QmKihonWiz"), 1, QStringLiteral("a=1")); };
     EXPECT_EQ(SyoriKidouHook(QStringLiteral("TestRecorder"), 1, QString()), 1);
     EXPECT_EQ(nested, -1);
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    // The data selection sets the normal cursor while it waits, and starts the new-data process.
+    g_log = ProcessLog{};
+    g_log.duringKidou = [&nested] {
+        QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+        nested = SyoriKidouHook(QStringLiteral("QmKihonWiz"), 1, QStringLiteral("a=1"));
+    };
+    nested = 0;
+    EXPECT_EQ(SyoriKidouHook(QStringLiteral("TestRecorder"), 1, QString()), 1);
+    EXPECT_EQ(nested, -1);
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text, kMissingInterface);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SyoriRegistryTest, AnExceptionOfTheProcessFreesItAndRestoresTheCursor)

@@ -15,7 +15,8 @@ struct TDataListKey
 
 // The key read from a local folder path: after the first folder named "DATA" or "CB_DATA"
 // (any case) that is followed by a slot number (else after the first such folder), REC is the
-// next folder's number and ROWNO the one after it (0 when missing or not a number). Spaces of either width are ignored; both separators are accepted.
+// next folder's number and ROWNO the one after it (0 when missing or not a number). Spaces of
+// either width are ignored; both separators are accepted.
 TDataListKey GetDataListKeyFromPath(const std::string& path);
 
 } // namespace rendo

@@ -3,6 +3,7 @@
 #include "data/SharedSettings.h"
 #include "shell/SettingsText.h"
 #include "ui/DialogFont.h"
+#include "ui/WindowFunctions.h"
 #include "util/Cp932.h"
 #include "util/InputService.h"
 #include "util/MessageService.h"
@@ -224,11 +225,7 @@ void TAppIniCreateBox::reject()
 
 void TAppIniCreateBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
-        if (btnOK->isEnabled()) {
-            btnOK->click();
-        }
-        event->accept();
+    if (ClickOnKey(event, Qt::Key_F12, btnOK)) {
         return;
     }
     QDialog::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "TAppIniCreateBox.h"
 #include "data/SharedSettings.h"
 #include "ui/DialogFont.h"
+#include "ui/WindowFunctions.h"
 #include "util/Cp932.h"
 
 #include <QGridLayout>
@@ -211,11 +212,7 @@ void TLogonBox::showEvent(QShowEvent* event)
 
 void TLogonBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
-        if (btnOK->isEnabled()) {
-            btnOK->click();
-        }
-        event->accept();
+    if (ClickOnKey(event, Qt::Key_F12, btnOK)) {
         return;
     }
     QDialog::keyPressEvent(event);

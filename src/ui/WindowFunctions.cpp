@@ -1,7 +1,9 @@
 #include "WindowFunctions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
@@ -37,6 +39,18 @@ void FlushInput(QWidget* window)
             QCoreApplication::removePostedEvents(widget, type);
         }
     }
+}
+
+bool ClickOnKey(QKeyEvent* event, int key, QAbstractButton* button)
+{
+    if (event->key() != key || event->modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    if (button && button->isEnabled()) {
+        button->click();
+    }
+    event->accept();
+    return true;
 }
 
 int TextWidth(const QString& text, const QFont& font, double factor)

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 namespace rendo {
@@ -12,6 +14,9 @@ void BringToFront(QWidget* window);
 // Drops the mouse and key events still waiting for the window (and its children), so that
 // clicks made while it was busy do not act afterwards.
 void FlushInput(QWidget* window);
+// A function key that stands for a button (F12 for OK): when the event is that key without
+// modifiers, clicks the button if it is enabled, consumes the key and returns true.
+bool ClickOnKey(QKeyEvent* event, int key, QAbstractButton* button);
 // Pixel width of the text in the font, times the factor, truncated.
 int TextWidth(const QString& text, const QFont& font, double factor = 1.0);
 // The top-level window with the given class name (of its Qt class, or the object name) and/or

@@ -5,6 +5,7 @@
 #include "logon/TDataPlaceBox.h"
 #include "logon/TDataPlaceList.h"
 
+#include "DataListTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/FbError.h"
@@ -34,48 +35,17 @@ namespace fs = std::filesystem;
 const QString kNoName = QStringLiteral("名称が入力されていません。");
 const QString kHoldsData = QStringLiteral("このフォルダ配下には会計データが存在しているため削除することが出来ません。");
 
-std::vector<std::string> Column(const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
-{
-    std::vector<std::string> values;
-    FbTransaction transaction(DM().IBDatabaseDEF);
-    transaction.start();
-    {
-        FbStatement statement(DM().IBDatabaseDEF, transaction);
-        statement.setSql(sql);
-        if (bind) {
-            bind(statement);
-        }
-        for (statement.open(); !statement.eof(); statement.next()) {
-            values.push_back(statement.fieldAt(0).asText());
-        }
-    }
-    transaction.commit();
-    return values;
-}
-
-void RunSql(const std::string& sql)
-{
-    FbTransaction transaction(DM().IBDatabaseDEF);
-    transaction.start();
-    {
-        FbStatement statement(DM().IBDatabaseDEF, transaction);
-        statement.setSql(sql);
-        statement.execute();
-    }
-    transaction.commit();
-}
-
 std::string NameOf(int rec)
 {
-    const std::vector<std::string> names = Column("SELECT NAME FROM DATAPLACEMAN WHERE REC=:REC",
-                                                  [rec](FbStatement& s) { s.param("REC").setInteger(rec); });
+    const std::vector<std::string> names = SqlColumn("SELECT NAME FROM DATAPLACEMAN WHERE REC=:REC",
+                                                     [rec](FbStatement& s) { s.param("REC").setInteger(rec); });
     return names.empty() ? "<none>" : names.front();
 }
 
 std::vector<std::string> SlotFolders(int place)
 {
-    return Column("SELECT PASNAME FROM DATALIST_EX WHERE DATAPLACEREC=:P ORDER BY REC",
-                  [place](FbStatement& s) { s.param("P").setInteger(place); });
+    return SqlColumn("SELECT PASNAME FROM DATALIST_EX WHERE DATAPLACEREC=:P ORDER BY REC",
+                     [place](FbStatement& s) { s.param("P").setInteger(place); });
 }
 
 // A stand-alone installation whose system database lies in the system data folder ".../DATA".
@@ -168,7 +138,7 @@ TEST_F(DataPlaceTest, NewSystemDatabaseGetsHundredPlacesWithOnlyTheStandardOneNa
     // Loading again fills nothing more; the named list holds the standard place only.
     TDataPlaceList named;
     ASSERT_TRUE(named.LoadPlaces(true));
-    EXPECT_EQ(Column("SELECT COUNT(*) FROM DATAPLACEMAN"), std::vector<std::string>{"100"});
+    EXPECT_EQ(SqlColumn("SELECT COUNT(*) FROM DATAPLACEMAN"), std::vector<std::string>{"100"});
     ASSERT_EQ(named.Places().size(), 1u);
     EXPECT_EQ(named.NamedPlaceNames(), sdf() + "\r");
     EXPECT_TRUE(SlotFolders(7).empty());

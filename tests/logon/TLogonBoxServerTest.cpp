@@ -4,7 +4,6 @@
 
 #include "DemoRoot.h"
 #include "TestDatabase.h"
-#include "data/DbErrorLog.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
 #include "data/SharedSettings.h"
@@ -12,8 +11,6 @@
 #include "data/TDM.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogonBox.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 #include "util/RecordingMessageService.h"
@@ -44,14 +41,7 @@ protected:
         if (m_server.empty()) {
             GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
         }
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_settingsPath = TAppIniSettings::ForApplication().path();
 
         // A system database of the server's with one operator whose password has capitals.
@@ -89,9 +79,7 @@ protected:
         m_dm.reset();
         IniFile(m_settingsPath)
             .writeValues({{"APPLICATION", {{"CONNECT", "0"}}}, {"SERVER", {{"HOSTNAME", ""}, {"SYSDIR", ""}}}});
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
 
     void openBox()
@@ -118,9 +106,7 @@ protected:
     std::string m_server;
     TestDatabase m_db;
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<ScopedDataModule> m_dm;
     std::unique_ptr<TLogonBox> m_box;
     std::string m_settingsPath;

@@ -5,7 +5,6 @@
 #include "logon/TLogonBox.h"
 #include "DemoRoot.h"
 #include "TestDatabase.h"
-#include "data/DbErrorLog.h"
 #include "data/FbAttachment.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
@@ -13,8 +12,6 @@
 #include "data/TDM.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TAppIniCreateBox.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 #include "util/RecordingMessageService.h"
@@ -42,14 +39,7 @@ class TLogonBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_settingsPath = TAppIniSettings::ForApplication().path();
     }
     void TearDown() override
@@ -58,9 +48,7 @@ protected:
         m_dm.reset();
         // The next test starts from the installation's choice.
         IniFile(m_settingsPath).writeString("APPLICATION", "CONNECT", "0");
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
 
     void openBox()
@@ -103,9 +91,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<ScopedDataModule> m_dm;
     std::unique_ptr<TLogonBox> m_box;
     std::string m_settingsPath;

@@ -4,15 +4,12 @@
 #include "logon/TLogon.h"
 #include "DemoRoot.h"
 #include "TestDatabase.h"
-#include "data/DbErrorLog.h"
 #include "data/FbAttachment.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "logon/AppIniCreate.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 #include "util/RecordingMessageService.h"
@@ -35,14 +32,7 @@ class TLogonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_settings = std::make_unique<TAppIniSettings>(TAppIniSettings::ForApplication());
         // The account the installation's settings name, whatever a log-on reads later.
         m_account = FbConnectOptions{Shared().DatabaseUser, Shared().DatabasePassword, "SJIS_0208"};
@@ -51,9 +41,7 @@ protected:
     void TearDown() override
     {
         m_dm.reset();
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
 
     void createDataModule() { m_dm = std::make_unique<ScopedDataModule>(); }
@@ -117,9 +105,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<TAppIniSettings> m_settings;
     std::unique_ptr<ScopedDataModule> m_dm;
     QTemporaryDir m_folder;

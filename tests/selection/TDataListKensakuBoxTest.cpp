@@ -4,13 +4,10 @@
 #include "selection/TDataListKensakuBox.h"
 #include "DataListTestSupport.h"
 #include "DemoRoot.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "demo/DemoCatalog.h"
 #include "demo/DemoText.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
@@ -33,14 +30,7 @@ class TDataListKensakuBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_dm = std::make_unique<ScopedDataModule>();
         ASSERT_TRUE(DM().fnAccDefConnected("", 1));
         Shared().OperatorCode = kOperator;
@@ -50,9 +40,7 @@ protected:
     {
         RunSql("DELETE FROM KENSAKUJYOKEN WHERE OPCODE=" + std::to_string(kOperator));
         m_dm.reset();
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
     static std::vector<std::string> storedRow()
     {
@@ -62,9 +50,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<ScopedDataModule> m_dm;
 };
 

@@ -6,7 +6,6 @@
 #include "DataListTestSupport.h"
 #include "DemoRoot.h"
 #include "data/DataSetChecks.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
@@ -15,8 +14,6 @@
 #include "demo/DemoText.h"
 #include "selection/DataSentakuModel.h"
 #include "selection/TDataSyosaiInfoBox.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "ui/SyoriRegistry.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
@@ -50,14 +47,7 @@ class TDataSentakuBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_dm = std::make_unique<ScopedDataModule>();
         ASSERT_TRUE(DM().fnAccDefConnected("", 1));
         Shared().OperatorCode = kOperator;
@@ -74,9 +64,7 @@ protected:
         TDM::SetDataCheckHook(nullptr);
         RunSql("DELETE FROM KENSAKUJYOKEN WHERE OPCODE=" + std::to_string(kOperator));
         m_dm.reset();
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
 
     // A dialog prepared as Kidou prepares it and shown without a modal loop.
@@ -160,9 +148,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<ScopedDataModule> m_dm;
     std::unique_ptr<TDataSentakuBox> m_box;
 };

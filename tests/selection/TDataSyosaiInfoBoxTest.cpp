@@ -4,7 +4,6 @@
 #include "selection/TDataSyosaiInfoBox.h"
 #include "DataListTestSupport.h"
 #include "DemoRoot.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
@@ -12,8 +11,6 @@
 #include "demo/DemoCatalog.h"
 #include "demo/DemoText.h"
 #include "selection/TDataSentakuListCtl.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
@@ -33,14 +30,7 @@ class TDataSyosaiInfoBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
-        m_savedInfo = AppInfo();
-        m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
-        AppEnvironment environment(DemoRoot::instance().programPath());
-        QString failure;
-        ASSERT_TRUE(environment.RunPhaseA());
-        ASSERT_TRUE(environment.RunPhaseB(failure));
-        ResetDbErrorStateForTests();
+        ASSERT_TRUE(m_startup.Run());
         m_dm = std::make_unique<ScopedDataModule>();
         ASSERT_TRUE(DM().fnAccDefConnected("", 1));
         Shared().OperatorCode = FullOperatorCode(10);
@@ -67,9 +57,7 @@ protected:
             info.SetDataStatus(m_company.LocalPath, 1);
         }
         m_dm.reset();
-        m_machine.reset();
-        Shared() = m_saved;
-        AppInfo() = m_savedInfo;
+        m_startup.Restore();
     }
     template <class T>
     T* child(TDataSyosaiInfoBox& box, const char* name)
@@ -87,9 +75,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
-    std::unique_ptr<ScopedMachineRoot> m_machine;
+    DemoStartup m_startup;
     std::unique_ptr<ScopedDataModule> m_dm;
     TDataListRec m_company;
     TDataListRec m_free;

@@ -1,8 +1,12 @@
 #include "DemoRoot.h"
 
 #include "TestDatabase.h"
+#include "data/DbErrorLog.h"
 #include "demo/DemoInstallation.h"
+#include "shell/AppEnvironment.h"
 #include "util/IniFile.h"
+
+#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +64,37 @@ ScopedMachineRoot::~ScopedMachineRoot()
     } else {
         ::unsetenv("MBRENDO_ROOT");
     }
+}
+
+DemoStartup::DemoStartup() : m_saved(Shared()), m_savedInfo(AppInfo()) {}
+
+DemoStartup::~DemoStartup()
+{
+    Restore();
+}
+
+bool DemoStartup::Run()
+{
+    m_restored = false;
+    m_machine = std::make_unique<ScopedMachineRoot>(DemoRoot::instance().root());
+    AppEnvironment environment(DemoRoot::instance().programPath());
+    QString failure;
+    if (!environment.RunPhaseA() || !environment.RunPhaseB(failure)) {
+        return false;
+    }
+    ResetDbErrorStateForTests();
+    return true;
+}
+
+void DemoStartup::Restore()
+{
+    if (m_restored) {
+        return;
+    }
+    m_restored = true;
+    m_machine.reset();
+    Shared() = m_saved;
+    AppInfo() = m_savedInfo;
 }
 
 } // namespace rendo

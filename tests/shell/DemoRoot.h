@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/SharedSettings.h"
+#include "shell/TAppInfoRec.h"
+
+#include <memory>
 #include <string>
 
 namespace rendo {
@@ -38,6 +42,28 @@ public:
 private:
     bool m_had = false;
     std::string m_previous;
+};
+
+// The program's start on the sample installation, for one test: Run points MBRENDO_ROOT at the
+// installation, runs phases A and B of the environment and clears the error log's state;
+// Restore (or the destructor) puts the shared settings and the product description back as
+// they were when the object was made.
+class DemoStartup
+{
+public:
+    DemoStartup();
+    ~DemoStartup();
+    DemoStartup(const DemoStartup&) = delete;
+    DemoStartup& operator=(const DemoStartup&) = delete;
+
+    bool Run();
+    void Restore();
+
+private:
+    TSharedSettings m_saved;
+    TAppInfoRec m_savedInfo;
+    std::unique_ptr<ScopedMachineRoot> m_machine;
+    bool m_restored = false;
 };
 
 } // namespace rendo

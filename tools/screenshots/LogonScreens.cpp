@@ -9,8 +9,6 @@
 #include "logon/AppIniCreate.h"
 #include "logon/TAppIniCreateBox.h"
 #include "logon/TLogonBox.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 
@@ -18,10 +16,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace rendo {
 namespace {
@@ -39,33 +35,21 @@ void LogonDialog(ScreenshotWriter& writer, const std::string& settingsPath, cons
 
 void WriteLogonScreens(ScreenshotWriter& writer)
 {
-    const std::optional<std::string> root = SampleInstallation();
-    if (!root) {
+    SampleStartup startup;
+    if (!startup.Start("log-on screens")) {
         return;
     }
-    const MachineRootScope scope(*root);
-    const TSharedSettings savedShared = Shared();
-    const TAppInfoRec savedInfo = AppInfo();
-    // Messages of the start-up go to the console: nobody is there to close a dialog.
-    AppEnvironment environment(DemoProgramFolder() + "/mirabos-rendo");
-    QString failure;
-    if (environment.RunPhaseA() && environment.RunPhaseB(failure)) {
-        // The main window names the program when it first shows, before the log-on.
-        Shared().ProgramName = ToCp932(QStringLiteral("ミラボス連動コンポーネント"));
-        const std::string settingsPath = TAppIniSettings::ForApplication().path();
-        LogonDialog(writer, settingsPath, "0", QStringLiteral("logon-standalone"));
-        LogonDialog(writer, settingsPath, "1", QStringLiteral("logon-client-server"));
+    // The main window names the program when it first shows, before the log-on.
+    Shared().ProgramName = ToCp932(QStringLiteral("ミラボス連動コンポーネント"));
+    const std::string settingsPath = TAppIniSettings::ForApplication().path();
+    LogonDialog(writer, settingsPath, "0", QStringLiteral("logon-standalone"));
+    LogonDialog(writer, settingsPath, "1", QStringLiteral("logon-client-server"));
 
-        // A database server already set up, its data on drive E:.
-        IniFile(settingsPath).writeValues({{"SERVER", {{"HOSTNAME", "dbserver01"}, {"SYSDIR", "e:\\server"}}}});
-        Shared().ConnectionMode = 1;
-        TAppIniCreateBox settings;
-        writer.Save(QStringLiteral("logon-server-settings"), &settings);
-    } else {
-        std::fprintf(stderr, "log-on screens: the sample installation does not start: %s\n", qPrintable(failure));
-    }
-    Shared() = savedShared;
-    AppInfo() = savedInfo;
+    // A database server already set up, its data on drive E:.
+    IniFile(settingsPath).writeValues({{"SERVER", {{"HOSTNAME", "dbserver01"}, {"SYSDIR", "e:\\server"}}}});
+    Shared().ConnectionMode = 1;
+    TAppIniCreateBox settings;
+    writer.Save(QStringLiteral("logon-server-settings"), &settings);
 }
 
 } // namespace rendo

@@ -2,6 +2,7 @@
 
 #include "data/FbError.h"
 #include "demo/DemoInstallation.h"
+#include "shell/AppEnvironment.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -61,6 +62,32 @@ MachineRootScope::~MachineRootScope()
     } else {
         ::unsetenv("MBRENDO_ROOT");
     }
+}
+
+SampleStartup::SampleStartup() : m_saved(Shared()), m_savedInfo(AppInfo()) {}
+
+SampleStartup::~SampleStartup()
+{
+    m_root.reset();
+    Shared() = m_saved;
+    AppInfo() = m_savedInfo;
+}
+
+bool SampleStartup::Start(const char* who)
+{
+    const std::optional<std::string> root = SampleInstallation();
+    if (!root) {
+        return false;
+    }
+    m_root.emplace(*root);
+    // Messages of the start-up go to the console: nobody is there to close a dialog.
+    AppEnvironment environment(DemoProgramFolder() + "/mirabos-rendo");
+    QString failure;
+    if (!environment.RunPhaseA() || !environment.RunPhaseB(failure)) {
+        std::fprintf(stderr, "%s: the sample installation does not start: %s\n", who, qPrintable(failure));
+        return false;
+    }
+    return true;
 }
 
 } // namespace rendo

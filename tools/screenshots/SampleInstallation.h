@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/SharedSettings.h"
+#include "shell/TAppInfoRec.h"
+
 #include <optional>
 #include <string>
 
@@ -24,6 +27,25 @@ public:
 
 private:
     std::optional<std::string> m_previous;
+};
+
+// The program's start on the sample installation for a group of screens: MBRENDO_ROOT pointed
+// at it and phases A and B of the environment run; the shared settings and the product
+// description are put back when the object goes. Start reports a failure on standard error.
+class SampleStartup
+{
+public:
+    SampleStartup();
+    ~SampleStartup();
+    SampleStartup(const SampleStartup&) = delete;
+    SampleStartup& operator=(const SampleStartup&) = delete;
+
+    bool Start(const char* who);
+
+private:
+    TSharedSettings m_saved;
+    TAppInfoRec m_savedInfo;
+    std::optional<MachineRootScope> m_root;
 };
 
 } // namespace rendo

@@ -12,8 +12,6 @@
 #include "selection/TDataSentakuBox.h"
 #include "selection/TDataSentakuListCtl.h"
 #include "selection/TDataSyosaiInfoBox.h"
-#include "shell/AppEnvironment.h"
-#include "shell/TAppInfoRec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace rendo {
 namespace {
@@ -68,30 +65,16 @@ void Screens(ScreenshotWriter& writer)
 
 void WriteSelectionScreens(ScreenshotWriter& writer)
 {
-    const std::optional<std::string> root = SampleInstallation();
-    if (!root) {
+    SampleStartup startup;
+    if (!startup.Start("selection screens")) {
         return;
     }
-    const MachineRootScope scope(*root);
-    const TSharedSettings savedShared = Shared();
-    const TAppInfoRec savedInfo = AppInfo();
-    {
-        AppEnvironment environment(DemoProgramFolder() + "/mirabos-rendo");
-        QString failure;
-        if (environment.RunPhaseA() && environment.RunPhaseB(failure)) {
-            ScopedDataModule module;
-            if (DM().fnAccDefConnected("", 1)) {
-                Screens(writer);
-            } else {
-                std::fprintf(stderr, "selection screens: no system database\n");
-            }
-        } else {
-            std::fprintf(stderr, "selection screens: the sample installation does not start: %s\n",
-                         qPrintable(failure));
-        }
+    ScopedDataModule module;
+    if (DM().fnAccDefConnected("", 1)) {
+        Screens(writer);
+    } else {
+        std::fprintf(stderr, "selection screens: no system database\n");
     }
-    Shared() = savedShared;
-    AppInfo() = savedInfo;
 }
 
 } // namespace rendo

@@ -790,17 +790,24 @@ void TDataSentakuBox::SelectCurrentRow()
     setCurrentRow(row, false);
 }
 
-void TDataSentakuBox::markDamaged(int row)
+TDataListRec* TDataSentakuBox::recordAt(int row)
 {
     const int loaded = m_model->loadedIndex(row);
-    const int child = m_model->childIndex(row);
     if (loaded < 0) {
+        return nullptr;
+    }
+    const int child = m_model->childIndex(row);
+    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
+    return child < 0 ? &parent : &parent.Children[static_cast<std::size_t>(child)];
+}
+
+void TDataSentakuBox::markDamaged(int row)
+{
+    TDataListRec* rec = recordAt(row);
+    if (!rec) {
         return;
     }
-    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
-    TDataListRec& rec =
-        child < 0 ? static_cast<TDataListRec&>(parent) : parent.Children[static_cast<std::size_t>(child)];
-    rec.DataStatus = 1;
+    rec->DataStatus = 1;
     m_model->rowChanged(row);
 }
 
@@ -1252,14 +1259,11 @@ void TDataSentakuBox::InfoPressed()
 
 void TDataSentakuBox::LockColumnClicked(int row)
 {
-    const int loaded = m_model->loadedIndex(row);
-    if (loaded < 0 || !m_grid->isEnabled()) {
+    TDataListRec* found = recordAt(row);
+    if (!found || !m_grid->isEnabled()) {
         return;
     }
-    const int child = m_model->childIndex(row);
-    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
-    TDataListRec& rec =
-        child < 0 ? static_cast<TDataListRec&>(parent) : parent.Children[static_cast<std::size_t>(child)];
+    TDataListRec& rec = *found;
     const std::string folder = rec.LocalPath;
     const int status = CheckDataFolderState(folder, true, false);
     if (status == 0) {

@@ -95,6 +95,8 @@ private:
     // CheckDataAtPath, falling back on the data check when it raises.
     int checkCandidate(const std::string& path);
     void markDamaged(int row);
+    // The loaded record a grid row shows (a data set or one of its members); nullptr for none.
+    TDataListRec* recordAt(int row);
     void refreshLoaded(int loaded, int child);
     void writeRow(TDataListRec& row);
     void clearToFreeSlot(TDataListRec& row);

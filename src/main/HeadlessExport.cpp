@@ -1,31 +1,25 @@
 #include "HeadlessExport.h"
 
+#include "ExportRun.h"
 #include "FixedAnswerInputService.h"
 #include "HeadlessMessageService.h"
+#include "ProgramStartup.h"
 #include "data/DataSetChecks.h"
 #include "data/EraTableLoader.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
-#include "data/TDataSetBookkeeping.h"
-#include "data/TSeihinVersionList.h"
-#include "export/EDataExportError.h"
 #include "export/THojinZeiGenkaDataExport.h"
-#include "export/TXmlSaveDoc.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
 #include "selection/DataFolderChecks.h"
-#include "selection/DataListRefresh.h"
 #include "selection/DataListTables.h"
 #include "selection/TDataSentakuListCtl.h"
-#include "shell/AppEnvironment.h"
 #include "shell/DataSetOpening.h"
 #include "shell/StartupGuard.h"
-#include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/ShiftJisText.h"
-#include "util/TextProtection.h"
 
 #include <QStringList>
 #include <filesystem>
@@ -73,12 +67,7 @@ HeadlessExport::HeadlessExport(std::string programPath, ExportOptions options, Q
 
 HeadlessExport::~HeadlessExport()
 {
-    if (m_module) {
-        DM().setBookkeeping(nullptr);
-        TDM::SetDataCheckHook(nullptr);
-    }
-    m_bookkeeping.reset();
-    m_module.reset();
+    m_startup.reset();
     if (m_input) {
         InputService::install(nullptr);
     }
@@ -90,34 +79,17 @@ bool HeadlessExport::startUp()
     if (!m_guard->acquire()) {
         return false;
     }
-    AppEnvironment environment(m_programPath);
-    if (!environment.RunPhaseA()) {
-        return false;
-    }
-    const TAppInfoRec& info = AppInfo();
-    m_descriptor = std::make_unique<THojinZeiGenkaDataExport>(
-        m_programPath, 0, m_options.OutFile, TProductKeys{info.RegKey, info.ZaimuRegKey, info.ZaimuHomeDir});
+    m_startup = std::make_unique<ProgramStartup>(m_programPath);
     // A scripted run leaves the link settings of the interactive runs as it found them.
-    m_descriptor->setWritesLinkSettings(false);
-    if (!environment.CheckInstalledVersion(m_descriptor->ProductVersion(), m_descriptor->RequiredVersion())) {
+    m_descriptor = m_startup->PrepareDescriptor(0, m_options.OutFile, false);
+    if (!m_descriptor) {
         return false;
     }
-    QString failure = QStringLiteral("アプリケーションの初期化に失敗しました。\r%1を終了します。")
-                          .arg(FromCp932(Shared().ProgramName));
-    if (!environment.RunPhaseB(failure)) {
+    QString failure;
+    if (!m_startup->Initialise(*m_descriptor, failure)) {
         Refuse(failure);
         return false;
     }
-    // The protected company settings are readable only with the installation's key; without it
-    // they read as empty, as on an installation that never stored any.
-    LoadProtectionKey(Shared().AppDataFolder + "/ini/security.ini", nullptr);
-
-    m_module = std::make_unique<ScopedDataModule>();
-    m_bookkeeping = std::make_unique<TDataSetBookkeeping>(TSeihinVersionList(
-        Shared().EditionKind, std::stoi(m_descriptor->DataVersionMajor()), info.RegKey, info.ZaimuRegKey));
-    InstallDataListRefresh(*m_bookkeeping);
-    DM().setBookkeeping(m_bookkeeping.get());
-    TDM::SetDataCheckHook(CheckAccDatDamage);
     m_input = std::make_unique<FixedAnswerInputService>(m_dataPassword);
     InputService::install(m_input.get());
     return true;
@@ -245,27 +217,23 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
 
 HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
 {
-    try {
-        TXmlSaveDoc document("1.0", "Shift_JIS");
-        m_descriptor->SetSystemNode(document);
-        m_descriptor->SetBasicNode(document);
-        m_descriptor->WriteData(document);
-        document.SaveToFile(outFile);
-    } catch (const EDataExportError& error) {
-        const QString text = error.message() + QChar('\r') + error.detail() + QChar('\r');
-        if (error.code() == EDataExportError::kNoAsset) {
-            ShowMessage(MessageKind::Information, text);
-            return NoAsset;
-        }
-        ShowMessage(MessageKind::Error, text);
+    const TExportRunOutcome outcome = RunExportToFile(*m_descriptor, outFile);
+    switch (outcome.status) {
+    case TExportRunOutcome::Written:
+        ShowMessage(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));
+        return Written;
+    case TExportRunOutcome::Notice:
+        ShowMessage(MessageKind::Information, outcome.text);
+        return NoAsset;
+    case TExportRunOutcome::Error:
+        ShowMessage(MessageKind::Error, outcome.text);
         ShowMessage(MessageKind::Error, QStringLiteral("中間ファイルの作成に失敗しました。\r"));
         return Failed;
-    } catch (const std::exception& error) {
-        ShowMessage(MessageKind::Error, QString::fromUtf8(error.what()));
+    case TExportRunOutcome::Unexpected:
+        ShowMessage(MessageKind::Error, outcome.text);
         return Failed;
     }
-    ShowMessage(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));
-    return Written;
+    return Failed;
 }
 
 int HeadlessExport::listDataSets()
@@ -361,7 +329,7 @@ int HeadlessExport::run()
             }
         }
     }
-    if (m_module) {
+    if (m_startup && m_startup->hasDataModule()) {
         CloseDown(m_dataSetOpen, m_loggedOn);
         m_dataSetOpen = false;
         m_loggedOn = false;

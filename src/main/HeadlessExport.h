@@ -12,9 +12,8 @@ namespace rendo {
 
 class FixedAnswerInputService;
 class HeadlessMessageService;
-class ScopedDataModule;
+class ProgramStartup;
 class StartupGuard;
-class TDataSetBookkeeping;
 class THojinZeiGenkaDataExport;
 struct TDataListRec;
 
@@ -55,11 +54,10 @@ private:
     QString m_operatorPassword;
     std::optional<QString> m_dataPassword;
     std::unique_ptr<StartupGuard> m_guard;
+    std::unique_ptr<ProgramStartup> m_startup;
     std::unique_ptr<THojinZeiGenkaDataExport> m_descriptor;
-    std::unique_ptr<TDataSetBookkeeping> m_bookkeeping;
     HeadlessMessageService& m_messages;
     std::unique_ptr<FixedAnswerInputService> m_input;
-    std::unique_ptr<ScopedDataModule> m_module;
     bool m_loggedOn = false;
     bool m_dataSetOpen = false;
 };

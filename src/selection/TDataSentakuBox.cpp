@@ -4,6 +4,7 @@
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
 #include "TDataListKensakuBox.h"
+#include "TDataListRowRefresh.h"
 #include "TDataSentakuListCtl.h"
 #include "TDataSyosaiInfoBox.h"
 #include "data/DataPaths.h"
@@ -1039,6 +1040,8 @@ void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
                             MessageKind::Error);
         }
     }
+    // A member row is refreshed through its parent, which has just rebuilt it.
+    int refreshedParent = -1;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (progress && progress->Cancelled()) {
             break;
@@ -1046,144 +1049,67 @@ void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
         if (progress && (row + 1) % 5 == 0) {
             progress->SetInfoLabel(QStringLiteral("データリスト（%1行目）の更新中…").arg(row + 1));
         }
-        DataListRefreshRow(row);
+        if (m_model->childIndex(row) < 0 || m_model->loadedIndex(row) != refreshedParent) {
+            refreshedParent = DataListRefreshRow(row);
+        }
         QCoreApplication::processEvents();
     }
 }
 
 void TDataSentakuBox::writeRow(TDataListRec& row)
 {
-    if (row.Gassan == 10) {
-        if (Shared().ConnectionMode == 0) {
-            m_list->UpdateDataListChildRecord(row, true);
-        }
-        return;
-    }
-    m_list->UpdateDataListRecord(row, 0, true);
+    TDataListRowRefresh::WriteRow(*m_list, row);
 }
 
-void TDataSentakuBox::clearToFreeSlot(TDataListRec& row)
+void TDataSentakuBox::relayoutRows()
 {
-    const bool shared = row.NetDrive == 1;
-    row.EntText.clear();
-    row.DispName.clear();
-    row.Shougou.clear();
-    row.DataCode.clear();
-    row.Nendo = 1;
-    row.Kishu = 0;
-    row.Kimatu = 0;
-    row.PeriodText.clear();
-    row.VerMajor = 0;
-    row.VerMinor1 = 0;
-    row.VerMinor2 = 0;
-    row.VerText.clear();
-    row.DataLock = 0;
-    row.UpdateLock = 0;
-    row.ReadOnly = 0;
-    row.DataType = 0;
-    row.CodeType = 0;
-    row.Tantou = 0;
-    row.Gassan = 0;
-    row.Cloud = 0;
-    if (shared) {
-        row.EntText = ToCp932(QStringLiteral("空き領域"));
-        row.DispName = row.EntText;
-        row.KyoyuLock = 1;
+    const int current = currentRow();
+    const int loaded = m_model->loadedIndex(current);
+    const int child = m_model->childIndex(current);
+    m_model->setRows(&m_rows, m_displayIndex);
+    int row = loaded >= 0 ? m_model->rowOfLoaded(loaded) : -1;
+    if (row >= 0 && child >= 0) {
+        const int members = m_rows[static_cast<std::size_t>(loaded)].ChildCount();
+        row += std::min(child, members - 1) + 1;
     }
+    setCurrentRow(row >= 0 ? row : current, false);
 }
 
-void TDataSentakuBox::DataListRefreshRow(int row)
+int TDataSentakuBox::DataListRefreshRow(int row)
 {
     const int loaded = m_model->loadedIndex(row);
     if (loaded < 0) {
-        return;
+        return -1;
     }
-    int child = m_model->childIndex(row);
-    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
-    if (child >= 0) {
-        // A member row is refreshed through its parent row.
-        child = -1;
+    if (m_model->childIndex(row) >= 0) {
         row = m_model->rowOfLoaded(loaded);
     }
-    TDataListRec& rec = parent;
+    TDataSentakuRec& rec = m_rows[static_cast<std::size_t>(loaded)];
     if (rec.DataStatus == 1) {
         m_model->rowChanged(row);
-        return;
+        return loaded;
     }
     if (rec.Gassan != 0 && rec.Gassan != 1 && rec.Gassan != 2 && rec.Gassan != 10) {
-        return;
+        return loaded;
     }
+    bool membersChanged = false;
     try {
-        refreshLoaded(loaded, child);
+        TDataListRowRefresh refresh(*m_list);
+        membersChanged = refresh.Refresh(rec);
     } catch (const EFirebirdError& error) {
         ReportDbError(error, "TDataSentakuBox.DataListRefresh", QStringLiteral("データリストの更新に失敗しました。"));
     } catch (const std::exception& error) {
         ShowErrorDetail(QStringLiteral("データリストの更新に失敗しました。"), QString::fromUtf8(error.what()),
                         MessageKind::Error);
     }
+    if (membersChanged) {
+        relayoutRows();
+        return loaded;
+    }
     for (int r = row; r < m_model->rowCount() && m_model->loadedIndex(r) == loaded; ++r) {
         m_model->rowChanged(r);
     }
-}
-
-void TDataSentakuBox::refreshLoaded(int loaded, int /*child*/)
-{
-    TDataSentakuRec& rec = m_rows[static_cast<std::size_t>(loaded)];
-    const int mode = Shared().ConnectionMode;
-    const std::string folder = rec.LocalPath;
-    const std::string dbFile = JoinDataPath(folder, Shared().CompanyDbFileName);
-    const bool named = !DataSentakuModel::IsFreeSlot(rec);
-    TDataInfomation information;
-    information.setMode(mode);
-    TDataInfomationRec info;
-    if (mode == 1) {
-        if (!folder.empty() && DM().DataFileExists(dbFile, mode)) {
-            information.ReadIniFile(Shared().DatabaseHost, folder, info);
-            m_list->RecordFromDataInfo(info, rec);
-            writeRow(rec);
-            TDataSentakuListCtl::NumberChildNames(rec);
-        } else if (named) {
-            clearToFreeSlot(rec);
-            rec.Children.clear();
-            writeRow(rec);
-        }
-        return;
-    }
-    if (!folder.empty() && DM().DataFileExists(dbFile, 0)) {
-        information.ReadIniFile(Shared().DatabaseHost, folder, info);
-        TDataInfomationRec fromDatabase = info;
-        if (information.ReadDataInfo(folder, fromDatabase)) {
-            // The status keys stay as the folder has them; the rest comes from the database.
-            fromDatabase.Status = info.Status;
-            fromDatabase.OpCode = info.OpCode;
-            fromDatabase.OpName = info.OpName;
-            fromDatabase.ShareStatus = info.ShareStatus;
-            fromDatabase.ShareOpCode = info.ShareOpCode;
-            fromDatabase.ShareOpName = info.ShareOpName;
-            information.WriteIniValue(folder, "DATASTS", false, std::to_string(fromDatabase.UpdateLock), "UPDATE_LOCK");
-            information.WriteIniValue(folder, "DATASTS", false, std::to_string(fromDatabase.ReadOnly), "READ_ONLY");
-            information.WriteIniFile(folder, "DATAINFO", fromDatabase);
-            m_list->RecordFromDataInfo(fromDatabase, rec);
-            writeRow(rec);
-            TDataSentakuListCtl::NumberChildNames(rec);
-        }
-    } else {
-        if (rec.NetDrive == 0 && !folder.empty()) {
-            // An information file without its database is stale.
-            std::error_code ec;
-            std::filesystem::remove(JoinDataPath(folder, TDataInfomation::kIniFileName), ec);
-        }
-        if (named) {
-            clearToFreeSlot(rec);
-            rec.Children.clear();
-            m_list->DeleteDataListChildRecord(rec, true, true);
-            writeRow(rec);
-        }
-    }
-    if (rec.NetDrive == 1 && rec.KyoyuLock == 1) {
-        // The shared server's own list is kept by the shared transfer, which this program
-        // leaves to the accounting product.
-    }
+    return loaded;
 }
 
 void TDataSentakuBox::InfoPressed()

@@ -73,8 +73,9 @@ public:
     void LockColumnClicked(int row);
     // Refreshes every grid row from its folder; stops when the progress dialog is cancelled.
     void DataListRefreshAll(TxAnimeProgressDialog* progress);
-    // Refreshes one grid row (display row) from its folder and writes it to the list.
-    void DataListRefreshRow(int row);
+    // Refreshes one grid row (display row) from its folder and writes it to the list; a member
+    // row through its parent. Returns the loaded index of the row refreshed, -1 for none.
+    int DataListRefreshRow(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,9 +98,10 @@ private:
     void markDamaged(int row);
     // The loaded record a grid row shows (a data set or one of its members); nullptr for none.
     TDataListRec* recordAt(int row);
-    void refreshLoaded(int loaded, int child);
     void writeRow(TDataListRec& row);
-    void clearToFreeSlot(TDataListRec& row);
+    // The grid rows laid out again after a row's members changed, the current row kept on the
+    // same record where it still exists.
+    void relayoutRows();
     void incrementalKey(const QString& character);
     void incrementalTimeout();
     void closingStore();

@@ -477,17 +477,24 @@ void TDataSentakuListCtl::GetDataListRecord(int kind, TDataListRec& row, bool re
 
 void TDataSentakuListCtl::bindColumns(FbStatement& statement, const TDataListRec& row)
 {
-    statement.param("PASNAME").setText(row.PasName);
+    // The shared server list has no NETDRIVE and KYOYULOCK, and is not written by PASNAME.
+    if (statement.paramExists("PASNAME")) {
+        statement.param("PASNAME").setText(row.PasName);
+    }
     statement.param("ENTTEXT").setText(row.EntText);
     statement.param("SHOUGOU").setText(row.Shougou);
-    statement.param("NETDRIVE").setInteger(row.NetDrive);
+    if (statement.paramExists("NETDRIVE")) {
+        statement.param("NETDRIVE").setInteger(row.NetDrive);
+    }
     statement.param("DATATYPE").setInteger(row.DataType);
     statement.param("CODETYPE").setInteger(row.CodeType);
     statement.param("NENDO").setInteger(row.Nendo);
     statement.param("KISHU").setDate(row.Kishu);
     statement.param("KIMATU").setDate(row.Kimatu);
     statement.param("DATALOCK").setInteger(row.DataLock);
-    statement.param("KYOYULOCK").setInteger(row.KyoyuLock);
+    if (statement.paramExists("KYOYULOCK")) {
+        statement.param("KYOYULOCK").setInteger(row.KyoyuLock);
+    }
     statement.param("TANTOU").setInteger(row.Tantou);
     statement.param("VER_MAJOR").setInteger(row.VerMajor);
     statement.param("VER_MINOR1").setInteger(row.VerMinor1);
@@ -755,6 +762,53 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& row, boo
         return true;
     } catch (...) {
         Fail("TDataSentakuListCtl.DeleteDataListChildRecord", kChildDeleteMessage, reportErrors);
+    }
+    return false;
+}
+
+bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& row, bool reportErrors)
+{
+    const std::string path = TrimZenkaku(row.PasName);
+    if (row.NetDrive != 1 || path.empty()) {
+        return false;
+    }
+    try {
+        TransactionScope scope(SystemTransaction());
+        readVersionFlags();
+        // The drive is the folder's first character, so the folder alone finds the entry.
+        FbStatement& query = *m_query;
+        query.setSql("SELECT DRIVELETTER,REC,PASNAME FROM SERVERDATALIST WHERE (GROUPID=:GROUPID)");
+        query.param("GROUPID").setInteger(Shared().GroupId);
+        std::int32_t serverRec = 0;
+        std::string drive;
+        for (query.open(); !query.eof(); query.next()) {
+            if (SameDataPath(query.field("PASNAME").asText(), path)) {
+                serverRec = static_cast<std::int32_t>(query.field("REC").asInteger());
+                drive = query.field("DRIVELETTER").asText();
+                break;
+            }
+        }
+        query.close();
+        if (serverRec != 0) {
+            std::vector<std::string> columns;
+            for (const std::string& column : WriteColumns(m_cloudColumn, m_readOnlyColumn)) {
+                if (column != "PASNAME" && column != "NETDRIVE" && column != "KYOYULOCK") {
+                    columns.push_back(column);
+                }
+            }
+            m_sql->setSql("UPDATE SERVERDATALIST SET " + SetList(columns) +
+                          " WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (REC=:REC)");
+            bindColumns(*m_sql, row);
+            m_sql->param("GROUPID").setInteger(Shared().GroupId);
+            m_sql->param("DRIVELETTER").setText(drive);
+            m_sql->param("REC").setInteger(serverRec);
+            m_sql->execute();
+        }
+        scope.commit();
+        return true;
+    } catch (...) {
+        m_query->close();
+        Fail("TDataSentakuListCtl.UpdateServerDataListRecord", kUpdateMessage, reportErrors);
     }
     return false;
 }

@@ -84,6 +84,11 @@ public:
     // The member row, or with all every member row of its REC.
     bool DeleteDataListChildRecord(const TDataListRec& row, bool all, bool reportErrors);
 
+    // The shared server's entry of a shared row (NetDrive 1): the SERVERDATALIST row of the group
+    // whose folder is the row's PasName takes the row's columns (those the server list has). A
+    // folder the server list does not hold is left alone (true): the shared transfer makes those.
+    bool UpdateServerDataListRecord(const TDataListRec& row, bool reportErrors);
+
     // The highest REC of the group plus the increment; 0 after an error.
     int GetDataFolderName(int increment);
     // True when a row of the group has this folder.

@@ -104,14 +104,30 @@ bool SectionIsBlank(const IniFile& file, const char* section)
     return true;
 }
 
+QString& StartupName()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
 
 AppEnvironment::AppEnvironment(std::string programPath) : m_programPath(std::move(programPath)) {}
 
+void AppEnvironment::SetStartupName(const QString& name)
+{
+    StartupName() = name;
+}
+
+QString AppEnvironment::ProgramNameForMessages()
+{
+    return Shared().ProgramName.empty() ? StartupName() : FromCp932(Shared().ProgramName);
+}
+
 QString AppEnvironment::InitialSettingsMissingMessage()
 {
     return QStringLiteral("アプリケーションの初期設定がおこなわれていないため\r%1を終了します。")
-        .arg(FromCp932(Shared().ProgramName));
+        .arg(ProgramNameForMessages());
 }
 
 bool AppEnvironment::RunPhaseA()

@@ -40,6 +40,11 @@ public:
 
     // "アプリケーションの初期設定がおこなわれていないため\r%sを終了します。" with the program name.
     static QString InitialSettingsMissingMessage();
+    // The name the start-up messages show while the framework's program name is still empty (it is
+    // set only when the main window first shows); empty unless a program sets one.
+    static void SetStartupName(const QString& name);
+    // The framework's program name, or the start-up name while that is empty.
+    static QString ProgramNameForMessages();
 
 private:
     std::string m_programPath;

@@ -21,7 +21,7 @@ TDataSetOpenResult Refused(QStringList lines, bool close)
         DM().fnAccDatClose(Shared().CurrentDataPath, 1, 0);
     }
     lines << kChooseAnother;
-    return TDataSetOpenResult{false, lines};
+    return TDataSetOpenResult{false, !close, lines};
 }
 
 } // namespace
@@ -52,7 +52,7 @@ TDataSetOpenResult OpenCheckedDataSet(const std::string& requiredVersion)
         return Refused(
             {QStringLiteral("このデータを扱う権限が不足しています。（支店毎の処理権限をすべて有していない）")}, true);
     }
-    return TDataSetOpenResult{true, {}};
+    return TDataSetOpenResult{true, false, {}};
 }
 
 void FillRunValues(TComDataExport& descriptor)

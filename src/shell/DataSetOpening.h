@@ -12,6 +12,8 @@ class TComDataExport;
 struct TDataSetOpenResult
 {
     bool Opened = false;
+    // The company database could not be connected at all (nothing was checked).
+    bool ConnectFailed = false;
     QStringList Refusal;
 };
 

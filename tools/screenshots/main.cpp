@@ -7,6 +7,7 @@
 #include "PlaceScreens.h"
 #include "ScreenshotWriter.h"
 #include "SelectionScreens.h"
+#include "WizardScreens.h"
 
 #include "ui/JapaneseDesktop.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     rendo::WriteLogonScreens(writer);
     rendo::WritePlaceScreens(writer);
     rendo::WriteSelectionScreens(writer);
+    rendo::WriteWizardScreens(writer);
     std::printf("%d screenshots in %s\n", writer.count(), argv[1]);
     return writer.failures() == 0 ? 0 : 1;
 }

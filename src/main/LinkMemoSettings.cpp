@@ -1,0 +1,92 @@
+#include "LinkMemoSettings.h"
+
+#include "data/AccRegistry.h"
+#include "data/DbErrorLog.h"
+#include "data/FbError.h"
+#include "data/FbStatement.h"
+#include "data/SharedSettings.h"
+#include "data/TDM.h"
+#include "data/TransactionScope.h"
+#include "util/Cp932.h"
+
+#include <QSaveFile>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace rendo {
+namespace {
+
+const std::string& Group()
+{
+    static const std::string group = ToCp932(QStringLiteral("ミラボス連動"));
+    return group;
+}
+
+const std::string& Key()
+{
+    static const std::string key = ToCp932(QStringLiteral("設定情報"));
+    return key;
+}
+
+std::string SettingsFile()
+{
+    return Shared().TempFolder + "/MbRendo.ini";
+}
+
+} // namespace
+
+bool MoveStatementSettingsToFile()
+{
+    const QString message = QStringLiteral("連動設定情報の移行に失敗しました。");
+    try {
+        std::string stored;
+        {
+            FbStatement query(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+            TransactionScope scope(DM().IBTransactionDAT);
+            query.addSql("SELECT XSTR7 FROM SISETUMST");
+            query.addSql("WHERE SCODE=' '");
+            query.open();
+            if (!query.eof()) {
+                stored = query.field("XSTR7").asText();
+            }
+            query.close();
+            scope.commit();
+        }
+        if (stored.find(ToCp932(QStringLiteral("HJ_株主資本等変動計算書"))) != std::string::npos) {
+            PutAccRegBlob(Group(), Key(), AccBlobTypeMemo(), stored);
+            FbStatement update(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+            TransactionScope scope(DM().IBTransactionDAT);
+            update.addSql("UPDATE SISETUMST SET XSTR7=''");
+            update.addSql("WHERE SCODE=' '");
+            update.execute();
+            scope.commit();
+        }
+        const std::string memo = GetAccRegBlob(Group(), Key()).value_or(std::string());
+        QSaveFile file(QString::fromStdString(SettingsFile()));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(memo.data(), static_cast<qint64>(memo.size())) != static_cast<qint64>(memo.size()) ||
+            !file.commit()) {
+            ShowErrorDetail(message, file.errorString(), MessageKind::Error);
+            return false;
+        }
+        return true;
+    } catch (const EFirebirdError& error) {
+        ReportDbError(error, "TForm1.btnDataSentakuClick", message);
+    } catch (const std::exception& error) {
+        ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
+    }
+    return false;
+}
+
+void StoreStatementSettingsFromFile()
+{
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    if (!in) {
+        return;
+    }
+    const std::string memo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    PutAccRegBlob(Group(), Key(), AccBlobTypeMemo(), memo);
+}
+
+} // namespace rendo

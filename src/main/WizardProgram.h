@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <string>
+
+namespace rendo {
+
+class TForm1;
+
+// The wizard program from its entry to its end, without the application object and the
+// services, which the caller installs (the real program: the Qt dialogs; tests: recording
+// services): the single-instance guard, the command line, the main window's creation and
+// initialisation, the message loop and the end code, which is the process exit status.
+class WizardProgram
+{
+public:
+    // programPath: the program file ("AppInfo.ini" lies beside it); arguments: the command line
+    // after the program name.
+    WizardProgram(std::string programPath, QStringList arguments);
+
+    // Runs the program; returns the end code (0 written, 1 cancelled, 2 failed).
+    int Run();
+
+    // Called with the main window once it is shown and before the loop runs (tests drive it).
+    std::function<void(TForm1&)> OnWindowShown;
+
+    // The hooks and settings every windowed program installs before its windows: the window
+    // measurement, the operator's dialog font, the data selection process.
+    static void InstallWindowServices();
+
+private:
+    std::string m_programPath;
+    QStringList m_arguments;
+};
+
+} // namespace rendo

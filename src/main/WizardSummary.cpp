@@ -1,0 +1,187 @@
+#include "WizardSummary.h"
+
+#include "calendar/FiscalMonths.h"
+#include "export/TComDataExport.h"
+#include "platform/SystemFolders.h"
+#include "util/Cp932.h"
+#include "util/DateTexts.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace rendo {
+namespace {
+
+constexpr int kCellCount = 16;
+constexpr int kYearEndCell = 15;
+// DateTextKanji kind: the era's name.
+constexpr int kEraName = 1;
+
+bool IsOneOf(const std::string& kind, std::initializer_list<const char*> kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(), [&kind](const char* k) { return kind == k; });
+}
+
+QString RangeText(const TExportRunValues& run, const SummaryPageValues& page)
+{
+    const RangeDateSpan span = RangeDates(run.PeriodStart, run.ClosingDay, page.StartCell, page.EndCell, page.LastCell);
+    QString text = DateTextKanji(QStringLiteral("yyyy年m月"), kEraName, span.Start);
+    if (page.StartCell != page.EndCell) {
+        text += QStringLiteral(" ～ ") + DateTextKanji(QStringLiteral("yy年m月"), kEraName, span.End);
+    }
+    return text;
+}
+
+void AppendIncomeKind(QStringList& lines, TExportRunValues& run, const SummaryPageValues& page)
+{
+    if (run.IncomeKind == 1 || run.IncomeKind == 2) {
+        if (page.IncomeGroupVisible && page.BusinessIncomeChosen) {
+            run.IncomeKind = 1;
+        } else if (page.IncomeGroupVisible && page.OtherIncomeChosen) {
+            run.IncomeKind = 2;
+        }
+    }
+    // The tick is offered for every income kind (for real-estate and farming income it names their own
+    // breakdown), so it is taken whatever the kind.
+    run.IncludeBreakdown = page.IncludeBreakdown;
+
+    lines << QString() << QStringLiteral("【データ区分】");
+    static const char* const kNames[] = {"営業所得用", "その他所得用", "不動産所得用", "農業所得用"};
+    if (run.IncomeKind >= 1 && run.IncomeKind <= 4) {
+        lines << QStringLiteral(" 所得種類      : %1").arg(QString::fromUtf8(kNames[run.IncomeKind - 1]));
+    }
+}
+
+void AppendConsumptionTaxKind(QStringList& lines, const TExportRunValues& run)
+{
+    const QString method = run.AccumulationMethod != 0 ? QStringLiteral("積上方式") : QStringLiteral("原則方式");
+    lines << QString() << QStringLiteral("【データ区分】");
+    lines << QStringLiteral(" 法人個人区分  : %1")
+                 .arg(run.DataType == 2 ? QStringLiteral("個人") : QStringLiteral("法人"));
+    lines << QStringLiteral(" 課税区分      : %1")
+                 .arg(run.SimplifiedTaxation ? QStringLiteral("簡易") : QStringLiteral("原則"));
+    lines << QStringLiteral(" 売上税額計算  : %1").arg(method);
+    if (!run.SimplifiedTaxation) {
+        lines << QStringLiteral(" 仕入税額計算  : %1").arg(method);
+    }
+}
+
+void AppendConsumptionTaxLimits(QStringList& lines, const TComDataExport& descriptor)
+{
+    lines << QString() << QStringLiteral("【制約事項】");
+    lines << QStringLiteral(" １）「課税標準額に対する消費税額の計算の特例の適用」には対応しておりません。");
+    if (descriptor.Run().SimplifiedTaxation) {
+        return;
+    }
+    if (descriptor.BusinessPrefix() == "SY13") {
+        lines << QStringLiteral(" ２）付表２の項目⑩、⑪の金額については連動を行いません。");
+        return;
+    }
+    lines << QStringLiteral(" ２）以下の輸入消費税区分は連動を行いません。");
+    lines << QStringLiteral("       521～523　課税輸入");
+    lines << QStringLiteral("       571～573　課税輸入返還");
+    lines << QStringLiteral("       721～723　課税輸入");
+    lines << QStringLiteral("       771～773　課税輸入返還");
+    if (descriptor.BusinessPrefix() == "SY26") {
+        lines << QStringLiteral(" ３）付表２の項目⑬の金額については連動を行いません。");
+    }
+}
+
+} // namespace
+
+int CellMonthNumber(int cell)
+{
+    // Counted from 1, every fourth cell is a closing that repeats the month before it.
+    const int n = std::clamp(cell, 0, kCellCount - 1) + 1;
+    return n - n / 4;
+}
+
+TDateTime CellClosingDate(int cell, int sime, TDateTime periodStart)
+{
+    return ClosingDate(CellMonthNumber(cell) - 1, sime, periodStart);
+}
+
+RangeDateSpan RangeDates(TDateTime periodStart, int sime, int startCell, int endCell, int lastCell)
+{
+    const int endMonthCell = lastCell != kYearEndCell && endCell == lastCell ? endCell - 1 : endCell;
+    return RangeDateSpan{CellClosingDate(startCell, sime, periodStart),
+                         CellClosingDate(endMonthCell, sime, periodStart)};
+}
+
+std::string ResolveExportFile(const std::string& path)
+{
+    if (path.empty() || path.find_first_of("/\\") != std::string::npos) {
+        return path;
+    }
+    return ResolveExportFile(path, DocumentsFolder());
+}
+
+std::string ResolveExportFile(const std::string& path, const std::string& documentsFolder)
+{
+    if (path.empty() || path.find_first_of("/\\") != std::string::npos) {
+        return path;
+    }
+    return documentsFolder + "/" + path;
+}
+
+QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValues& page)
+{
+    TExportRunValues& run = descriptor.Run();
+    const std::string& kind = descriptor.KindCode();
+    const QString dayPattern = QStringLiteral("yyyy年m月d日");
+
+    QStringList lines;
+    lines << QStringLiteral("【連動元情報】");
+    lines << QStringLiteral(" 会社名        : %1").arg(FromCp932(run.CompanyName));
+    if (run.FiscalYearNumber <= 0) {
+        lines << QStringLiteral(" 会計年度      : %1 期").arg(QStringLiteral("-"));
+    } else {
+        lines << QStringLiteral(" 会計年度      : %1 期").arg(run.FiscalYearNumber);
+    }
+    lines << QStringLiteral(" 会計期間      : %1 ～ %2")
+                 .arg(DateTextKanji(dayPattern, kEraName, run.PeriodStart),
+                      DateTextKanji(dayPattern, kEraName, run.PeriodEnd));
+
+    if (kind == "ST") {
+        AppendIncomeKind(lines, run, page);
+    }
+    if (kind == "SY") {
+        AppendConsumptionTaxKind(lines, run);
+    }
+
+    if (IsOneOf(kind, {"HJ_G", "ST_G", "RC_G", "GC_G"})) {
+        // These kinds have no conditions page: the whole year of the data set.
+        run.CalcStartMonth = page.DataStartMonthIndex;
+        run.CalcEndMonth = page.DataEndMonthIndex;
+        run.LastMonth = page.DataEndMonthIndex;
+    } else {
+        run.CalcStartMonth = page.StartCell;
+        run.CalcEndMonth = page.EndCell;
+        run.LastMonth = page.LastCell;
+        run.TaxMode = page.TaxIncludedChosen ? 0 : 1;
+        lines << QString() << QStringLiteral("【計算条件】");
+        lines << QStringLiteral(" 計算対象期間  : ") + RangeText(run, page);
+        if (kind != "SY") {
+            lines << (run.TaxMode == 1 ? QStringLiteral(" 消費税計算区分: 税抜き")
+                                       : QStringLiteral(" 消費税計算区分: 税込み"));
+        }
+    }
+
+    if (page.StartedByUser) {
+        run.ExportFile = ResolveExportFile(page.ExportFileText.toStdString());
+        lines << QString() << QStringLiteral("【中間ファイル】");
+        lines << QStringLiteral(" %1").arg(QString::fromStdString(run.ExportFile));
+    }
+
+    if (IsOneOf(kind, {"HJ", "RC", "GC"})) {
+        lines << QString() << QStringLiteral("【制約事項】");
+        lines << QStringLiteral(" １）法人決算書＞個別注記表タブ＞テンプレートで「ミラボス連動」選択時に限り、");
+        lines << QStringLiteral(" 　　個別注記表の連動を行います。");
+    }
+    if (kind == "SY") {
+        AppendConsumptionTaxLimits(lines, descriptor);
+    }
+    return lines;
+}
+
+} // namespace rendo

@@ -1,0 +1,318 @@
+// The wizard's main window on the sample installation, driven as a user would: the pages of
+// each link kind, the log-on at the first showing, the data selection with its refusals, the
+// checks of the file page, the summary and the export, which writes the same bytes as the
+// exporter, and the ways the window ends.
+
+#include "main/TForm1.h"
+#include "DemoRoot.h"
+#include "TestDatabase.h"
+#include "WizardTestSupport.h"
+#include "data/SharedSettings.h"
+#include "data/TDM.h"
+#include "export/THojinZeiGenkaDataExport.h"
+#include "main/ProgramStartup.h"
+#include "main/WizardProgram.h"
+#include "platform/MachineLayout.h"
+#include "platform/SystemFolders.h"
+#include "ui/TxWizard.h"
+#include "util/Cp932.h"
+#include "util/RecordingInputService.h"
+#include "util/RecordingMessageService.h"
+
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace rendo {
+namespace {
+
+const QString kNoSelection =
+    QStringLiteral("会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。");
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TForm1Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_demo.Run());
+        WizardProgram::InstallWindowServices();
+        m_startup = std::make_unique<ProgramStartup>(DemoRoot::instance().programPath());
+        ASSERT_TRUE(m_output.isValid());
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_startup.reset();
+        m_demo.Restore();
+    }
+
+    // Creates and initialises the window of the kind, started by a user unless told otherwise.
+    void create(const TLinkKind& kind = TLinkKind(), const TWizardCommandLine& commandLine = TWizardCommandLine())
+    {
+        m_form = std::make_unique<TForm1>(*m_startup, commandLine);
+        ASSERT_TRUE(m_form->FormCreate(kind));
+        ASSERT_TRUE(m_form->Initialise());
+    }
+    void showAndLogOn()
+    {
+        WhenModal<TLogonBox>([](TLogonBox* box) { AnswerLogOn(box); });
+        m_form->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->LoggedOn(), 15000);
+    }
+    template <class T>
+    T* child(const char* name) const
+    {
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // What the user was told, for the failure output.
+    std::string told() const
+    {
+        std::string text;
+        for (const auto& shown : m_messages.shown()) {
+            text += shown.text.toStdString() + " | ";
+        }
+        for (const auto& shown : m_messages.shownMessage2()) {
+            text += shown.Lines[0].Text.toStdString() + " / " + shown.Lines[1].Text.toStdString() + " | ";
+        }
+        return text;
+    }
+    QString page() const { return m_form->Wizard()->ActivePage(); }
+    void next() { QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); }
+    void chooseSlot(int rec)
+    {
+        WhenModal<TDataSentakuBox>([rec](TDataSentakuBox* box) { ChooseSlot(box, rec); });
+        QTest::mouseClick(child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+    }
+    int dataInfoRows() const { return child<QTableView>("listDataInfo")->model()->rowCount(); }
+    QString lastMessage() const { return m_messages.shown().empty() ? QString() : m_messages.shown().back().text; }
+    std::string outputFile(const char* name) const
+    {
+        return m_output.filePath(QString::fromLatin1(name)).toStdString();
+    }
+
+    DemoStartup m_demo;
+    RecordingMessageService m_messages;
+    RecordingInputService m_input;
+    QTemporaryDir m_output;
+    std::unique_ptr<ProgramStartup> m_startup;
+    std::unique_ptr<TForm1> m_form;
+};
+
+QStringList PageNames(const TxWizard& wizard)
+{
+    QStringList names;
+    for (int i = 0; i < wizard.PageCount(); ++i) {
+        names << wizard.widget(i)->objectName();
+    }
+    return names;
+}
+
+TEST_F(TForm1Test, EachKindKeepsItsPages)
+{
+    struct Case
+    {
+        const char* kind;
+        bool launched;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"GC_G", false, {"page1", "page2", "page4", "page5"}},
+        {"GC_G", true, {"page1", "page2", "page5"}},
+        {"HJ", false, {"page1", "page2", "page3", "page9", "page4", "page5"}},
+        {"SY", false, {"page1", "page2", "page3", "page4", "page5"}},
+        {"UG_G", false, {"page1", "page2", "page3", "page10", "page4", "page5"}},
+        {"ST_G", true, {"page1", "page2", "page5"}},
+    };
+    for (const Case& c : cases) {
+        TWizardCommandLine line;
+        if (c.launched) {
+            line.Launched = true;
+            line.ExportFile = outputFile("launched.xml");
+        }
+        create(TLinkKind{c.kind, "RC25"}, line);
+        EXPECT_EQ(PageNames(*m_form->Wizard()), c.pages) << c.kind;
+        EXPECT_EQ(page(), QStringLiteral("page1")) << c.kind;
+        EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed) << c.kind;
+        m_form.reset();
+    }
+}
+
+TEST_F(TForm1Test, WindowAndIntroductionTexts)
+{
+    create();
+    EXPECT_EQ(m_form->size(), QSize(771, 543));
+    EXPECT_EQ(m_form->windowTitle(), m_form->Descriptor()->Title());
+    EXPECT_TRUE(m_form->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    const QString intro = child<QPlainTextEdit>("Memo1a")->toPlainText();
+    EXPECT_TRUE(intro.endsWith(QStringLiteral("へデータを連動させるための中間ファイルを作成します。")))
+        << intro.toStdString();
+    EXPECT_TRUE(child<QPlainTextEdit>("Memo1b")->toPlainText().endsWith(
+        QStringLiteral("\n\n\n\n\n\n作成を始めるには[次へ]をクリックしてください。")));
+    EXPECT_EQ(child<QPushButton>("Button2")->text(), QStringLiteral("次へ(&N) >"));
+    EXPECT_TRUE(child<QPushButton>("Button1")->isHidden());
+    EXPECT_EQ(child<QPushButton>("btnCancel")->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+}
+
+TEST_F(TForm1Test, UserStartedRunWritesTheExportersBytes)
+{
+    create();
+    showAndLogOn();
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page2"));
+    EXPECT_EQ(m_form->focusWidget(), child<QPushButton>("btnDataSentaku"));
+
+    // Without a data set the page cannot be left.
+    next();
+    EXPECT_EQ(page(), QStringLiteral("page2"));
+    EXPECT_EQ(lastMessage(), kNoSelection);
+
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    ASSERT_EQ(dataInfoRows(), 4);
+    const QAbstractItemModel* info = child<QTableView>("listDataInfo")->model();
+    EXPECT_EQ(info->index(1, 0).data().toString(), QStringLiteral("会社名"));
+    EXPECT_EQ(info->index(1, 1).data().toString(), QStringLiteral("見本精機株式会社"));
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page4"));
+
+    // The file page's refusals, then a good path.
+    const std::string drive = MachineLayout::current().systemDriveRoot();
+    const QString driveRootFile = QString::fromStdString(drive == "/" ? "/out.xml" : drive + "/out.xml");
+    for (const QString& bad : {QString(), QStringLiteral("/tmp/folder/"), driveRootFile}) {
+        m_messages.clear();
+        child<QLineEdit>("Edit4a")->setText(bad);
+        next();
+        EXPECT_EQ(page(), QStringLiteral("page4")) << bad.toStdString();
+        ASSERT_EQ(m_messages.shown().size(), 1u) << bad.toStdString();
+        EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Warning);
+    }
+    const std::string file = outputFile("wizard.xml");
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(file));
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page5"));
+    EXPECT_EQ(child<QPushButton>("Button2")->text(), QStringLiteral("完了(&F)"));
+    const QString summary = child<QPlainTextEdit>("Memo5b")->toPlainText();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("【連動元情報】\n 会社名        : 見本精機株式会社\n")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("【中間ファイル】\n ") + QString::fromStdString(file)));
+
+    m_messages.clear();
+    next();
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r"));
+    const std::string golden = ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_TRUE(ReadBytes(file) == golden) << "the wizard and the exporter write the same bytes";
+    // The close-down closed the data set and removed the log-on record.
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
+    EXPECT_FALSE(DM().IBDatabaseDEF.isConnected());
+    EXPECT_FALSE(m_form->LoggedOn());
+}
+
+TEST_F(TForm1Test, BareFileNameIsWrittenInTheDocumentsFolder)
+{
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(1);
+    next();
+    child<QLineEdit>("Edit4a")->setText(QStringLiteral("wizard-bare-name.xml"));
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page5"));
+    const std::string expected = DocumentsFolder() + "/wizard-bare-name.xml";
+    std::filesystem::remove(expected);
+    EXPECT_TRUE(child<QPlainTextEdit>("Memo5b")->toPlainText().endsWith(QString::fromStdString(expected)));
+    next();
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
+    EXPECT_TRUE(std::filesystem::is_regular_file(expected));
+    std::filesystem::remove(expected);
+}
+
+TEST_F(TForm1Test, RefusedDataSetAsksToChooseAgainAndCancelLeavesNoData)
+{
+    create();
+    showAndLogOn();
+    next();
+    // Slot 5 has a data password: a wrong one is refused; Cancel ends without data.
+    m_input.answerOk(QStringLiteral("wrong"));
+    m_messages.setNextAnswer(mrCancel);
+    chooseSlot(5);
+    EXPECT_FALSE(m_form->DataConnected());
+    EXPECT_EQ(dataInfoRows(), 0);
+    ASSERT_FALSE(m_messages.shownMessage2().empty());
+    const TMessage2InfoRec& refusal = m_messages.shownMessage2().back();
+    EXPECT_EQ(refusal.Lines[0].Text, QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。"));
+    EXPECT_EQ(refusal.Lines[1].Text, QStringLiteral("データ選択画面を開き、別のデータを選択しますか？"));
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
+
+    // A good choice, then a second selection that is cancelled: the earlier data set again.
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected());
+    const std::string first = Shared().CurrentDataPath;
+    WhenModal<TDataSentakuBox>([](TDataSentakuBox* box) { QTest::keyClick(box->grid(), Qt::Key_Escape); });
+    QTest::mouseClick(child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+    EXPECT_TRUE(m_form->DataConnected());
+    EXPECT_EQ(Shared().CurrentDataPath, first);
+    EXPECT_EQ(dataInfoRows(), 4);
+}
+
+TEST_F(TForm1Test, EndingByCancelCloseBoxAndNoticeGiveTheirEndCodes)
+{
+    create();
+    showAndLogOn();
+    // Cancel answered No: nothing happens; Yes: end code 1.
+    m_messages.setNextAnswer(mrNo);
+    QTest::mouseClick(child<QPushButton>("btnCancel"), Qt::LeftButton);
+    EXPECT_TRUE(m_form->isVisible());
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(
+        m_messages.shown().front().text,
+        QStringLiteral("[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r"));
+    EXPECT_EQ(m_messages.shown().front().buttons, static_cast<MessageButtons>(mbYes | mbNo));
+    m_messages.setNextAnswer(mrYes);
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kCancelled);
+    EXPECT_FALSE(m_form->LoggedOn());
+}
+
+TEST_F(TForm1Test, CloseBoxAfterTheDataSetWasOpenedClosesItAndEndsWithOne)
+{
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(1);
+    ASSERT_TRUE(DM().IBDatabaseDAT.isConnected());
+    m_form->close();
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kCancelled);
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
+    EXPECT_FALSE(DM().IBDatabaseDEF.isConnected());
+}
+
+TEST_F(TForm1Test, LogOnCancelledEndsTheProgramWithTwo)
+{
+    create();
+    WhenModal<TLogonBox>([](TLogonBox* box) { box->reject(); });
+    m_form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 15000);
+    EXPECT_FALSE(m_form->LoggedOn());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
+    EXPECT_EQ(Shared().ProgramName, ToCp932(QStringLiteral("ミラボス連動コンポーネント")));
+}
+
+} // namespace
+} // namespace rendo

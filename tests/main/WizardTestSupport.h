@@ -1,0 +1,103 @@
+#pragma once
+
+// Driving the wizard's windows as a user would: modal dialogs are answered when they show
+// (polled, so that a dialog over a dialog is answered in turn), the log-on and the data
+// selection are filled in.
+
+#include "logon/TLogonBox.h"
+#include "selection/DataSentakuModel.h"
+#include "selection/TDataSentakuBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace rendo {
+
+inline constexpr const char* kOperatorCode = "10";
+inline constexpr const char* kOperatorPassword = "gyKj0F64"; // operator 10, as the demo builder makes it
+
+// Runs act once a modal window of type T is the active one (fails the test when none shows).
+template <class T>
+void WhenModal(std::function<void(T*)> act, int timeoutMs = 15000)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act, timeoutMs] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        } else if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " showed; the modal window is "
+                          << (modal ? modal->metaObject()->className() : "none");
+        }
+    });
+    timer->start();
+}
+
+// Runs act once the condition holds, without blocking the caller (polled from the event loop).
+inline void WhenTrue(std::function<bool()> condition, std::function<void()> act, int timeoutMs = 15000)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, condition, act, timeoutMs] {
+        if (condition()) {
+            timer->stop();
+            timer->deleteLater();
+            act();
+        } else if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the condition never held";
+        }
+    });
+    timer->start();
+}
+
+inline void AnswerLogOn(TLogonBox* box, const char* code = kOperatorCode, const char* password = kOperatorPassword)
+{
+    box->findChild<QLineEdit*>(QStringLiteral("edtCode"))->setText(QString::fromLatin1(code));
+    box->findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(QString::fromLatin1(password));
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+}
+
+// Chooses the data set of the slot with F12; ADD_FAILURE and Esc when the dialog does not offer it.
+inline void ChooseSlot(TDataSentakuBox* box, int rec)
+{
+    for (int row = 0; row < box->model()->rowCount(); ++row) {
+        const TDataListRec* record = box->model()->record(row);
+        if (record && record->Rec == rec) {
+            box->grid()->setCurrentIndex(box->model()->index(row, 1));
+            QTest::keyClick(box->grid(), Qt::Key_F12);
+            // A refused choice keeps the dialog open: leave it rather than wait for ever.
+            QPointer<TDataSentakuBox> open(box);
+            QTimer::singleShot(1000, [open, rec] {
+                if (open && open->isVisible()) {
+                    ADD_FAILURE() << "slot " << rec << " was refused";
+                    QTest::keyClick(open->grid(), Qt::Key_Escape);
+                }
+            });
+            return;
+        }
+    }
+    ADD_FAILURE() << "slot " << rec << " is not offered";
+    QTest::keyClick(box->grid(), Qt::Key_Escape);
+}
+
+} // namespace rendo

@@ -174,17 +174,12 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
     Shared().RegisteredDataPath = registeredPath;
 
     if (Shared().ConnectionMode == 0) {
-        TDataSentakuListCtl list;
-        list.setConnectionMode(0);
-        list.SetDataPlace(Shared().CurrentDataPlace);
-        std::string sharePath;
-        std::int32_t kyoyuLock = 0;
-        std::int32_t netDrive = 0;
-        if (!list.ConvLocalPathToSharePath(Shared().CurrentDataPath, sharePath, kyoyuLock, netDrive)) {
+        const std::optional<TSharedPathState> shared = StandAloneSharedState(Shared().CurrentDataPath);
+        if (!shared) {
             Refuse(QStringLiteral("共有データパスの変換に失敗しました。"));
             return Failed;
         }
-        if (netDrive == 1 && kyoyuLock == 0) {
+        if (shared->NetDrive == 1 && shared->KyoyuLock == 0) {
             // Fetching from the shared server needs the transfer of the windowed program.
             Refuse(QStringLiteral("このデータは共有取得が行われていません。"));
             return Failed;

@@ -5,6 +5,7 @@
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "export/TComDataExport.h"
+#include "selection/DataFolderChecks.h"
 #include "selection/TDataSentakuListCtl.h"
 #include "shell/DataSetOpening.h"
 #include "ui/ProgressRunner.h"
@@ -177,17 +178,12 @@ bool TDataSetOpener::EnteringStep()
     m_dataConnected = false;
     const std::string& path = Shared().CurrentDataPath;
     if (Shared().ConnectionMode == 0 && !path.empty()) {
-        TDataSentakuListCtl list;
-        list.setConnectionMode(0);
-        list.SetDataPlace(Shared().CurrentDataPlace);
-        std::string sharePath;
-        std::int32_t kyoyuLock = 0;
-        std::int32_t netDrive = 0;
-        if (!list.ConvLocalPathToSharePath(path, sharePath, kyoyuLock, netDrive)) {
+        const std::optional<TSharedPathState> shared = StandAloneSharedState(path);
+        if (!shared) {
             Inform({QStringLiteral("共有データパスの変換に失敗しました。データ選択画面を開きます。")});
             return false;
         }
-        if (netDrive == 1 && kyoyuLock == 0) {
+        if (shared->NetDrive == 1 && shared->KyoyuLock == 0) {
             if (!Shared().AutoSharedTransfer) {
                 Inform({QStringLiteral("このデータは共有取得が行われていません。データ選択画面を開きます。")});
                 return false;
@@ -196,7 +192,7 @@ bool TDataSetOpener::EnteringStep()
             // system does not have: the fetch fails as when the server cannot be reached.
             Inform({QStringLiteral("共有サーバーが起動していない、接続が切断されている または "
                                    "共有サーバー上のデータ領域が削除された可能性があります。"),
-                    QStringLiteral("共有データパス: ") + FromCp932(sharePath)});
+                    QStringLiteral("共有データパス: ") + FromCp932(shared->SharePath)});
             return false;
         }
     }
@@ -235,19 +231,18 @@ void TDataSetOpener::AutoStoreSharedData()
     if (Shared().ConnectionMode != 0 || path.empty() || Shared().DataDamageFound || !Shared().AutoSharedTransfer) {
         return;
     }
-    TDataSentakuListCtl list;
-    list.setConnectionMode(0);
-    list.SetDataPlace(Shared().CurrentDataPlace);
-    std::string sharePath;
-    std::int32_t kyoyuLock = 0;
-    std::int32_t netDrive = 0;
-    if (!list.ConvLocalPathToSharePath(path, sharePath, kyoyuLock, netDrive)) {
+    const std::optional<TSharedPathState> shared = StandAloneSharedState(path);
+    if (!shared) {
         Inform({QStringLiteral("共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。")});
         return;
     }
-    if (netDrive != 1 || kyoyuLock != 1) {
+    if (shared->NetDrive != 1 || shared->KyoyuLock != 1) {
         return;
     }
+    const std::string& sharePath = shared->SharePath;
+    TDataSentakuListCtl list;
+    list.setConnectionMode(0);
+    list.SetDataPlace(Shared().CurrentDataPlace);
     try {
         PrepareProgress(m_progress, QStringLiteral("共有データ送信中"), QStringLiteral("共有データへ送信中…"));
         const bool intact = RunWithProgress(m_progress, m_owner, [&] {

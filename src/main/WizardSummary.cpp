@@ -1,5 +1,7 @@
 #include "WizardSummary.h"
 
+#include "shell/DataSetOpening.h"
+
 #include "calendar/FiscalMonths.h"
 #include "export/TComDataExport.h"
 #include "platform/SystemFolders.h"
@@ -128,19 +130,7 @@ QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValue
 {
     TExportRunValues& run = descriptor.Run();
     const std::string& kind = descriptor.KindCode();
-    const QString dayPattern = QStringLiteral("yyyy年m月d日");
-
-    QStringList lines;
-    lines << QStringLiteral("【連動元情報】");
-    lines << QStringLiteral(" 会社名        : %1").arg(FromCp932(run.CompanyName));
-    if (run.FiscalYearNumber <= 0) {
-        lines << QStringLiteral(" 会計年度      : %1 期").arg(QStringLiteral("-"));
-    } else {
-        lines << QStringLiteral(" 会計年度      : %1 期").arg(run.FiscalYearNumber);
-    }
-    lines << QStringLiteral(" 会計期間      : %1 ～ %2")
-                 .arg(DateTextKanji(dayPattern, kEraName, run.PeriodStart),
-                      DateTextKanji(dayPattern, kEraName, run.PeriodEnd));
+    QStringList lines = SourceSummaryLines(descriptor);
 
     if (kind == "ST") {
         AppendIncomeKind(lines, run, page);

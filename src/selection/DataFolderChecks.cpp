@@ -1,5 +1,7 @@
 #include "DataFolderChecks.h"
 
+#include "TDataSentakuListCtl.h"
+
 #include "DataListTables.h"
 #include "data/DataPaths.h"
 #include "data/SharedSettings.h"
@@ -87,6 +89,18 @@ int CheckDataAtPath(const std::string& candidate)
         return -1;
     }
     return Shared().DataDamageFound ? -3 : -1;
+}
+
+std::optional<TSharedPathState> StandAloneSharedState(const std::string& localPath)
+{
+    TDataSentakuListCtl list;
+    list.setConnectionMode(0);
+    list.SetDataPlace(Shared().CurrentDataPlace);
+    TSharedPathState state;
+    if (!list.ConvLocalPathToSharePath(localPath, state.SharePath, state.KyoyuLock, state.NetDrive)) {
+        return std::nullopt;
+    }
+    return state;
 }
 
 } // namespace rendo

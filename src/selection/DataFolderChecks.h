@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rendo {
@@ -18,5 +20,15 @@ int CheckDataFolderState(const std::string& path, bool showMessages, bool refuse
 // the company database is absent; -1 refused; -2 an empty path; -3 refused because the data
 // check found the data damaged.
 int CheckDataAtPath(const std::string& path);
+
+// Where a stand-alone data path is registered on the shared server, and whether it is shared
+// (NetDrive 1) and fetched to this computer (KyoyuLock 1). Nothing when the conversion failed.
+struct TSharedPathState
+{
+    std::string SharePath;
+    std::int32_t KyoyuLock = 0;
+    std::int32_t NetDrive = 0;
+};
+std::optional<TSharedPathState> StandAloneSharedState(const std::string& localPath);
 
 } // namespace rendo

@@ -80,7 +80,7 @@ void FillRunValues(TComDataExport& descriptor)
     run.LastMonth = info.EndMonthIndex;
 }
 
-QStringList SummaryLines(const TComDataExport& descriptor, bool startedByUser)
+QStringList SourceSummaryLines(const TComDataExport& descriptor)
 {
     const TExportRunValues& run = descriptor.Run();
     const QString pattern = QStringLiteral("yyyy年m月d日");
@@ -94,9 +94,15 @@ QStringList SummaryLines(const TComDataExport& descriptor, bool startedByUser)
     }
     lines << QStringLiteral(" 会計期間      : %1 ～ %2")
                  .arg(DateTextKanji(pattern, 1, run.PeriodStart), DateTextKanji(pattern, 1, run.PeriodEnd));
+    return lines;
+}
+
+QStringList SummaryLines(const TComDataExport& descriptor, bool startedByUser)
+{
+    QStringList lines = SourceSummaryLines(descriptor);
     if (startedByUser) {
         lines << QString() << QStringLiteral("【中間ファイル】");
-        lines << QStringLiteral(" %1").arg(QString::fromStdString(run.ExportFile));
+        lines << QStringLiteral(" %1").arg(QString::fromStdString(descriptor.Run().ExportFile));
     }
     return lines;
 }

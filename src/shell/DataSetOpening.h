@@ -26,6 +26,9 @@ TDataSetOpenResult OpenCheckedDataSet(const std::string& requiredVersion);
 // with the calculation range of this program's kind (start and end month of the data set).
 void FillRunValues(TComDataExport& descriptor);
 
+// The source block of the summary: company, fiscal year and period of the run.
+QStringList SourceSummaryLines(const TComDataExport& descriptor);
+
 // The summary of the run: the source block and, when started by a user, the file block.
 QStringList SummaryLines(const TComDataExport& descriptor, bool startedByUser);
 

@@ -13,10 +13,12 @@
 #include "selection/DataSentakuModel.h"
 #include "selection/TDataSentakuBox.h"
 #include "ui/TxWizard.h"
+#include "util/RecordingMessageService.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +61,19 @@ void WriteWizardScreens(ScreenshotWriter& writer)
     if (!sample.Start("wizard screens")) {
         return;
     }
+    // The pages are photographed, not the messages: they are answered, and any that shows is
+    // reported, since none should.
+    RecordingMessageService messages;
+    struct Report
+    {
+        RecordingMessageService& messages;
+        ~Report()
+        {
+            for (const auto& shown : messages.shown()) {
+                std::fprintf(stderr, "wizard screens: message %s\n", shown.text.toUtf8().constData());
+            }
+        }
+    } report{messages};
     WizardProgram::InstallWindowServices();
     ProgramStartup startup(DemoProgramFolder() + "/mirabos-rendo");
     TForm1 form(startup, TWizardCommandLine());
@@ -67,9 +82,14 @@ void WriteWizardScreens(ScreenshotWriter& writer)
         return;
     }
     WhenModal<TLogonBox>([](TLogonBox* box) {
+        // Earlier screens leave the client/server mode chosen; the sample installation is stand-alone.
+        QTest::mouseClick(box->findChild<QRadioButton*>(QStringLiteral("rbStandalone")), Qt::LeftButton);
         box->findChild<QLineEdit*>(QStringLiteral("edtCode"))->setText(QStringLiteral("10"));
         box->findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(QStringLiteral("gyKj0F64"));
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        if (box->isVisible()) {
+            box->reject();
+        }
     });
     form.show();
     for (int i = 0; i < 500 && !form.LoggedOn(); ++i) {

@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -572,6 +573,9 @@ void TForm1::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        if (const QScreen* screen = this->screen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
         // After the window is on the screen, as the log-on is shown over it.
         QTimer::singleShot(0, this, &TForm1::FormFirstShow);
     }

@@ -7,8 +7,10 @@
 #include "DemoRoot.h"
 #include "TestDatabase.h"
 #include "WizardTestSupport.h"
+#include "data/FbStatement.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
+#include "data/TransactionScope.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "main/ProgramStartup.h"
 #include "main/WizardProgram.h"
@@ -18,7 +20,9 @@
 #include "util/Cp932.h"
 #include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
+#include "util/ShiftJisText.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -240,6 +244,108 @@ TEST_F(TForm1Test, BareFileNameIsWrittenInTheDocumentsFolder)
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
     EXPECT_TRUE(std::filesystem::is_regular_file(expected));
     std::filesystem::remove(expected);
+}
+
+TEST_F(TForm1Test, FileButtonAsksThroughTheSaveDialog)
+{
+    create();
+    const QString chosen = QString::fromStdString(outputFile("chosen.xml"));
+    m_input.answerSaveFile(chosen);
+    QTest::mouseClick(child<QPushButton>("BitBtn4a"), Qt::LeftButton);
+    ASSERT_EQ(m_input.saveFileRequests().size(), 1u);
+    const SaveFileRequest& request = m_input.saveFileRequests().front();
+    EXPECT_EQ(request.title, QStringLiteral("中間ﾌｧｲﾙの指定"));
+    EXPECT_EQ(request.filter, QStringLiteral("中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*"));
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("xml"));
+    EXPECT_EQ(request.initialFolder, QString::fromStdString(DocumentsFolder()));
+    EXPECT_TRUE(request.fileName.isEmpty()) << "the proposed name is given only for a file that exists";
+    EXPECT_EQ(child<QLineEdit>("Edit4a")->text(), chosen);
+
+    // Cancelled: the box keeps its text.
+    QTest::mouseClick(child<QPushButton>("BitBtn4a"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>("Edit4a")->text(), chosen);
+}
+
+TEST_F(TForm1Test, FailedAndEmptyExportsKeepTheWizardOpen)
+{
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(2);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    next();
+
+    // A file that cannot be written: its error, no file, the end code unchanged, the wizard open.
+    const std::string unwritable = outputFile("no-such-folder/x.xml");
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(unwritable));
+    next();
+    m_messages.clear();
+    next();
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+
+    // A data set without depreciable assets: the notice, end code 1, still on the summary page.
+    {
+        FbStatement remove(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+        TransactionScope scope(DM().IBTransactionDAT);
+        remove.addSql("DELETE FROM KS_SISAN");
+        remove.execute();
+        scope.commit();
+    }
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(page(), QStringLiteral("page4"));
+    const std::string file = outputFile("empty.xml");
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(file));
+    next();
+    m_messages.clear();
+    next();
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(page(), QStringLiteral("page5"));
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kCancelled);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Information);
+    EXPECT_TRUE(m_messages.shown().front().text.startsWith(QStringLiteral("対象の減価償却資産が登録されていません。")))
+        << told();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(child<QPushButton>("Button1")->isHidden());
+}
+
+TEST_F(TForm1Test, CorporateKindMovesTheStatementSettingsOnSelection)
+{
+    create(TLinkKind{"HJ", "RC25"});
+    showAndLogOn();
+    next();
+    chooseSlot(7);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    const std::string settings = ToCp932(QStringLiteral("[HJ_株主資本等変動計算書]\r\nUSE=1"));
+    {
+        FbStatement update(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+        TransactionScope scope(DM().IBTransactionDAT);
+        update.addSql("UPDATE SISETUMST SET XSTR7=:XSTR7 WHERE SCODE=' '");
+        update.param("XSTR7").setText(settings);
+        update.execute();
+        scope.commit();
+    }
+    // Choosing it again moves the old column into the registry and hands it to the export as a file.
+    chooseSlot(7);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    const std::string file = ReadBytes(Shared().TempFolder + "/MbRendo.ini");
+    EXPECT_NE(file.find(ToCp932(QStringLiteral("HJ_株主資本等変動計算書"))), std::string::npos);
+    FbStatement query(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+    TransactionScope scope(DM().IBTransactionDAT);
+    query.addSql("SELECT XSTR7 FROM SISETUMST WHERE SCODE=' '");
+    query.open();
+    ASSERT_FALSE(query.eof());
+    EXPECT_TRUE(TrimBlanks(query.field("XSTR7").asText()).empty());
+    query.close();
+    scope.commit();
+    // The corporate kind fills the page of calculation conditions from the data set.
+    next();
+    EXPECT_EQ(page(), QStringLiteral("page3"));
+    EXPECT_FALSE(child<QLabel>("lblKikanComment")->isHidden());
 }
 
 TEST_F(TForm1Test, RefusedDataSetAsksToChooseAgainAndCancelLeavesNoData)

@@ -457,8 +457,11 @@ bool TForm1::FormCreate(const TLinkKind& kind)
         }
         // The caller has chosen the file.
         Wizard1->RemovePage(QStringLiteral("page4"));
+        Label4a = nullptr;
+        GroupBox4a = nullptr;
         Edit4a = nullptr;
         BitBtn4a = nullptr;
+        Label4b = nullptr;
     }
 
     m_descriptor = m_startup.PrepareDescriptor(m_commandLine.CallerParameter, m_commandLine.ExportFile, true, kind);

@@ -1,5 +1,7 @@
 #include "DataPaths.h"
 
+#include "SharedSettings.h"
+
 #include "util/ShiftJisText.h"
 
 namespace rendo {
@@ -41,6 +43,11 @@ std::string JoinDataPath(const std::string& folder, const std::string& file)
 bool SameDataPath(std::string_view a, std::string_view b)
 {
     return PathKey(a) == PathKey(b);
+}
+
+std::string ProgressClipFile()
+{
+    return JoinDataPath(Shared().ProgramFolder, "progress.avi");
 }
 
 } // namespace rendo

@@ -14,4 +14,7 @@ std::string JoinDataPath(const std::string& folder, const std::string& file);
 // the engine's UPPER, which fails on names holding CP932 extension characters.
 bool SameDataPath(std::string_view a, std::string_view b);
 
+// The clip every progress dialog plays: "progress.avi" beside the programs (ProgramFolder).
+std::string ProgressClipFile();
+
 } // namespace rendo

@@ -1,6 +1,7 @@
 #include "TDataSetOpener.h"
 
 #include "data/AccInfo.h"
+#include "data/DataPaths.h"
 #include "data/DataSetChecks.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -43,7 +44,7 @@ void PrepareProgress(TxAnimeProgressDialog& progress, const QString& caption, co
 {
     progress.SetCaption(caption);
     progress.SetInfoLabel(text);
-    progress.SetAviFile(QString::fromStdString(Shared().ProgramFolder + "/progress.avi"));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
     progress.SetCancelBtnShow(false);
 }
 

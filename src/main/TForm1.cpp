@@ -7,6 +7,7 @@
 #include "TDataSetOpener.h"
 #include "WizardSummary.h"
 #include "data/AccInfo.h"
+#include "data/DataPaths.h"
 #include "data/DataSetChecks.h"
 #include "data/EraTableLoader.h"
 #include "data/SharedSettings.h"
@@ -820,7 +821,7 @@ void TForm1::RunExport()
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     progress.SetCaption(QStringLiteral("連動データの作成中"));
     progress.SetInfoLabel(QStringLiteral("連動データの作成中です…"));
-    progress.SetAviFile(QString::fromStdString(Shared().ProgramFolder + "/progress.avi"));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
     progress.SetCancelBtnShow(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string file = m_descriptor->Run().ExportFile;

@@ -1006,7 +1006,7 @@ void TDataSentakuBox::RefreshPressed()
     TxAnimeProgressDialog progress;
     progress.SetCaption(QStringLiteral("更新中"));
     progress.SetInfoLabel(QStringLiteral("データリストの更新中…"));
-    progress.SetAviFile(QString::fromStdString(JoinDataPath(Shared().ProgramFolder, "progress.avi")));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
     progress.SetCancelBtnShow(true);
     progress.Show(this);
     DataListRefreshAll(&progress);

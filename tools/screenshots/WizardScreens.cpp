@@ -99,6 +99,9 @@ void WriteWizardScreens(ScreenshotWriter& writer)
         std::fprintf(stderr, "wizard screens: the log-on failed\n");
         return;
     }
+    // The log-on over it has gone: the window is the active one again, so its focus shows.
+    form.activateWindow();
+    QApplication::processEvents();
     writer.Save(QStringLiteral("wizard-page1-introduction"), &form);
     Click(form, "Button2");
     writer.Save(QStringLiteral("wizard-page2-no-data"), &form);

@@ -19,6 +19,7 @@ if [[ $passes == *" plain "* ]]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" -j "$(nproc)"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    "$here/scripts/package-check.sh" "$build"
 fi
 
 if [[ $passes == *" sanitize "* ]]; then

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace rendo {
@@ -268,6 +270,19 @@ std::string scratchName(const std::string& folder)
     return join(folder, name + ".tmp");
 }
 
+// Flushes a file's or a folder's contents to the disk, so that a copy reported done survives a
+// power cut. False when it could not be opened or flushed.
+bool syncToDisk(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 // Builds the new entry beside the target under a scratch name and renames it over the
 // target, so an existing file (or link) is replaced as a whole and never written
 // through, and a failed copy leaves the old file as it was.
@@ -288,8 +303,10 @@ bool replaceWith(const std::string& target, Make make)
         if (ec) {
             std::error_code ignored;
             fs::remove(scratch, ignored);
+            return false;
         }
-        return !ec;
+        // The rename itself is durable only once the folder is flushed.
+        return syncToDisk(folder, true);
     }
     return false;
 }
@@ -309,6 +326,9 @@ bool copyFileContents(const std::string& from, const std::string& to)
         if (!made) {
             std::error_code ignored;
             fs::last_write_time(scratch, fs::last_write_time(from, ignored), ignored);
+            if (!syncToDisk(scratch, false)) {
+                made = std::make_error_code(std::errc::io_error);
+            }
         }
     });
 }

@@ -44,20 +44,35 @@ bool IsDataFolderName(const std::string& name)
     return SameTextAsciiCase(name, "DATA") || SameTextAsciiCase(name, "CB_DATA");
 }
 
-// The names without the empty ones of repeated, leading and trailing separators.
-std::vector<std::string> NonEmptyNames(const std::string& path)
+// The names without spaces, leaving out the empty ones of repeated, leading and trailing
+// separators; with raw, also the same names as they are spelled.
+std::vector<std::string> NonEmptyNames(const std::string& path, std::vector<std::string>* raw = nullptr)
 {
-    std::vector<std::string> names = FolderNames(RemoveSpaces(path));
-    std::erase_if(names, [](const std::string& name) { return name.empty(); });
+    std::vector<std::string> names;
+    for (std::string& name : FolderNames(path)) {
+        std::string bare = RemoveSpaces(name);
+        if (bare.empty()) {
+            continue;
+        }
+        names.push_back(std::move(bare));
+        if (raw) {
+            raw->push_back(std::move(name));
+        }
+    }
     return names;
 }
 
 } // namespace
 
-TDataListKey GetDataListKeyInDataFolder(const std::string& path, const std::string& dataFolder)
+TDataListKey GetDataListKeyInDataFolder(const std::string& path, const std::string& dataFolder,
+                                        std::string* memberFolder)
 {
+    if (memberFolder) {
+        memberFolder->clear();
+    }
     const std::vector<std::string> folder = NonEmptyNames(dataFolder);
-    const std::vector<std::string> names = NonEmptyNames(path);
+    std::vector<std::string> raw;
+    const std::vector<std::string> names = NonEmptyNames(path, &raw);
     if (folder.empty() || names.size() <= folder.size()) {
         return {};
     }
@@ -81,38 +96,8 @@ TDataListKey GetDataListKeyInDataFolder(const std::string& path, const std::stri
     }
     if (data + 2 < names.size()) {
         key.RowNo = FolderNumber(names[data + 2]);
-    }
-    return key;
-}
-
-TDataListKey GetDataListKeyFromPath(const std::string& path)
-{
-    TDataListKey key;
-    const std::vector<std::string> names = FolderNames(RemoveSpaces(path));
-    const auto isDataFolder = [&](std::size_t i) { return IsDataFolderName(names[i]); };
-    // The data folder is the first one followed by a slot number: the system's own folder is
-    // often called "data" too ("…/data/DATA/0001"), and taking it would give slot 0, so that a
-    // damaged data set would never be marked in the list. Without a numbered one, the first
-    // data folder counts.
-    std::size_t found = names.size();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!isDataFolder(i)) {
-            continue;
-        }
-        if (found == names.size()) {
-            found = i;
-        }
-        if (i + 1 < names.size() && FolderNumber(names[i + 1]) != 0) {
-            found = i;
-            break;
-        }
-    }
-    if (found < names.size()) {
-        if (found + 1 < names.size()) {
-            key.Rec = FolderNumber(names[found + 1]);
-        }
-        if (found + 2 < names.size()) {
-            key.RowNo = FolderNumber(names[found + 2]);
+        if (memberFolder && key.RowNo > 0) {
+            *memberFolder = raw[data + 2];
         }
     }
     return key;

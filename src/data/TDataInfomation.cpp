@@ -55,7 +55,8 @@ std::int64_t VersionNumber(std::int64_t major, std::int64_t minor1, std::int64_t
 // A decimal integer with an optional sign and surrounding blanks; nothing otherwise.
 std::optional<long long> DecimalNumber(const std::string& text)
 {
-    std::string_view digits = TrimBlanks(text);
+    const std::string trimmed = TrimBlanks(text); // the view below must not outlive it
+    std::string_view digits = trimmed;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
         if (!digits.empty() && digits.front() == '-') {

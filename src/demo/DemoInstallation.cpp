@@ -108,6 +108,17 @@ DemoInstallation::DemoInstallation(DemoOptions options) : m_options(std::move(op
 
 DemoInstallation::~DemoInstallation() = default;
 
+std::string DemoInstallation::SchemaFolderFor(const std::string& programFolder)
+{
+    const fs::path beside = fs::path(programFolder) / "schema";
+    const fs::path installed = (fs::path(programFolder) / RENDO_INSTALLED_SCHEMA_FROM_PROGRAM).lexically_normal();
+    std::error_code error;
+    if (!fs::is_directory(beside, error) && fs::is_directory(installed, error)) {
+        return installed.string();
+    }
+    return beside.string();
+}
+
 void DemoInstallation::readDescription()
 {
     const std::string path = m_options.programFolder + "/AppInfo.ini";
@@ -209,7 +220,7 @@ void DemoInstallation::prepare()
     p.documents = m_root + "/Documents/" + d.homeDir;
     p.settingsFile = p.appData + "/" + d.appName + ".ini";
     p.securityFile = p.appData + "/ini/security.ini";
-    p.schema = m_options.programFolder + "/schema";
+    p.schema = SchemaFolderFor(m_options.programFolder);
     if (PathText(p.slotBase + "/" + slotFolderName(d.slotCount)).size() > kMaxFolderBytes) {
         fail(QStringLiteral("フォルダ %1 は長すぎます: データ領域のフォルダは %2 バイトまでです。")
                  .arg(native(p.dataFolder == p.localDataFolder ? m_root : p.dataFolder))

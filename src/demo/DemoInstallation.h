@@ -18,7 +18,7 @@ struct DemoOptions
     int assets = 0;    // generated assets added to the first company
     std::uint64_t seed = 1;
     bool force = false;        // build into a folder that is not empty
-    std::string programFolder; // holds AppInfo.ini and the folder "schema"
+    std::string programFolder; // holds AppInfo.ini; the layouts: SchemaFolderFor(programFolder)
     // A database server ("host/port" or "host"): the databases are made through it and the
     // settings name it for client/server log-on. Empty: a stand-alone installation.
     std::string server;
@@ -50,6 +50,11 @@ public:
     void build();
     // Takes away what build() made. Never throws.
     void removeUnfinished() noexcept;
+
+    // The folder of the database layouts: "schema" beside the program (the build tree), else the
+    // shared data of an installation, found from the program's folder so that an installation
+    // unpacked under any root works. When neither exists, the first, which the message names.
+    static std::string SchemaFolderFor(const std::string& programFolder);
 
     // The absolute folder (after prepare()).
     const std::string& root() const { return m_root; }

@@ -29,9 +29,10 @@ const std::string& Key()
     return key;
 }
 
+// Empty without a temporary folder: never a file at the drive's root.
 std::string SettingsFile()
 {
-    return Shared().TempFolder + "/MbRendo.ini";
+    return Shared().TempFolder.empty() ? std::string() : Shared().TempFolder + "/MbRendo.ini";
 }
 
 } // namespace
@@ -63,7 +64,12 @@ bool MoveStatementSettingsToFile()
             scope.commit();
         }
         const std::string memo = GetAccRegBlob(Group(), Key()).value_or(std::string());
-        QSaveFile file(QString::fromStdString(SettingsFile()));
+        const std::string path = SettingsFile();
+        if (path.empty()) {
+            ShowErrorDetail(message, QStringLiteral("一時フォルダがありません。"), MessageKind::Error);
+            return false;
+        }
+        QSaveFile file(QString::fromStdString(path));
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(memo.data(), static_cast<qint64>(memo.size())) != static_cast<qint64>(memo.size()) ||
             !file.commit()) {
@@ -81,8 +87,9 @@ bool MoveStatementSettingsToFile()
 
 void StoreStatementSettingsFromFile()
 {
-    std::ifstream in(SettingsFile(), std::ios::binary);
-    if (!in) {
+    const std::string path = SettingsFile();
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
         return;
     }
     const std::string memo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -12,6 +12,7 @@
 #include "ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         InstallJapaneseDesktop();
+        // The installed icon (hicolor theme); nothing when the program runs from a build tree.
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("mirabos-rendo")));
         // Both install themselves for their lifetime.
         QtMessageService messages;
         QtInputService input;

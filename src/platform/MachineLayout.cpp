@@ -171,6 +171,42 @@ std::string MachineLayout::runFolder() const
     return m_root.empty() ? m_runtime : m_root + "/run";
 }
 
+std::string MachineLayout::userTemp() const
+{
+    if (!m_root.empty()) {
+        return m_root + "/AppData/Temp";
+    }
+    const std::string xdg = envOrEmpty("XDG_CACHE_HOME");
+    return (xdg.empty() ? m_home + "/.cache" : withoutTrailingSeparator(xdg)) + "/mirabos-rendo/temp";
+}
+
+std::string MachineLayout::openUserTemp(QString* error) const
+{
+    const std::string path = userTemp();
+    const QString shown = QString::fromStdString(path);
+    if (!makeFolders(path, error)) {
+        return std::string();
+    }
+    struct stat st = {};
+    QString reason;
+    if (::lstat(path.c_str(), &st) != 0) {
+        reason = QStringLiteral("フォルダ(%1)を参照できません。%2").arg(shown, systemError(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        reason = QStringLiteral("フォルダ(%1)がフォルダではありません。").arg(shown);
+    } else if (st.st_uid != ::geteuid()) {
+        reason = QStringLiteral("フォルダ(%1)の所有者が実行中のユーザーではありません。").arg(shown);
+    } else if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+        reason = QStringLiteral("フォルダ(%1)の属性を設定できません。%2").arg(shown, systemError(errno));
+    }
+    if (!reason.isEmpty()) {
+        if (error) {
+            *error = reason;
+        }
+        return std::string();
+    }
+    return path;
+}
+
 int MachineLayout::openRunFolder(bool create, QString* error) const
 {
     const std::string path = runFolder();

@@ -35,6 +35,14 @@ public:
     std::string programFiles() const;
     std::string systemFolder() const;
     std::string registryFile() const;
+    // The user's own temporary folder, standing for a Windows user's TEMP folder when that
+    // variable names none: "AppData/Temp" under the root, else $XDG_CACHE_HOME (or
+    // ~/.cache) + "/mirabos-rendo/temp".
+    std::string userTemp() const;
+    // userTemp(), made when missing (0700, missing parents as well) and accepted only as a
+    // real folder of this user that nobody else can enter (narrowed to 0700 when it is
+    // ours): files kept there are read back. Empty with the reason otherwise.
+    std::string openUserTemp(QString* error) const;
     // Named mutexes and caller sockets live here; runFolder() + "/windows" holds the sockets.
     std::string runFolder() const;
     // The run folder opened as a folder (O_DIRECTORY, never through a symbolic link), when

@@ -4,6 +4,7 @@
 
 #include "DataListTables.h"
 #include "data/DataPaths.h"
+#include "data/DataSetHolderLock.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
@@ -76,6 +77,9 @@ int CheckDataAtPath(const std::string& candidate)
         ShowMessage(MessageKind::Error, QStringLiteral("製品タイプ不整合のためデータを起動できませんでした。\r"));
         return -1;
     }
+    // A stand-alone data set left "in use" by a program that died is taken back with a notice;
+    // one a live program holds stays refused by the state box below.
+    RecoverAbandonedDataSet(path);
     const int status = CheckDataFolderState(path, true, true);
     if (status == 1 || (mode == 1 && status == 2)) {
         const std::string file = JoinDataPath(path, Shared().CompanyDbFileName);

@@ -896,19 +896,10 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localPath,
         }
         query.close();
         if (count == 0 && !IsOnNetworkDrive(localPath)) {
-            // A local working copy: ".../DATA/<REC>[/<member folder>]".
-            const TDataListKey key = GetDataListKeyFromPath(localPath);
+            // A local working copy: "<data folder>/DATA/<REC>[/<member folder>]" of this
+            // installation; a copy elsewhere stands for no slot.
             std::string memberFolder;
-            if (key.RowNo > 0) {
-                const std::vector<std::string> names = PathComponents(WithoutTrailingDelimiter(localPath));
-                for (std::size_t i = 0; i + 2 < names.size(); ++i) {
-                    const std::string name = RemoveSpaces(names[i]);
-                    if (SameTextAsciiCase(name, "DATA") || SameTextAsciiCase(name, "CB_DATA")) {
-                        memberFolder = names[i + 2];
-                        break;
-                    }
-                }
-            }
+            const TDataListKey key = GetDataListKeyInDataFolder(localPath, Shared().SystemDataFolder, &memberFolder);
             query.setSql("SELECT REC,PASNAME,NETDRIVE,KYOYULOCK FROM DATALIST WHERE REC=:REC");
             query.param("REC").setInteger(key.Rec);
             query.open();

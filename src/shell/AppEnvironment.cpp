@@ -199,7 +199,12 @@ bool AppEnvironment::RunPhaseB(QString& failureMessage)
         shared.IniFolder = shared.AppDataFolder + "/ini";
         shared.LogFolder = shared.AppDataFolder + "/log";
         shared.AppTempFolder = shared.AppDataFolder + "/temp";
+        // Without a usable TEMP the user's own private folder stands in: files kept there are
+        // read back later, so neither the drive's root nor a folder others can write will do.
         shared.TempFolder = TempFolder(std::string());
+        if (shared.TempFolder.empty()) {
+            shared.TempFolder = layout->openUserTemp(nullptr);
+        }
         shared.SystemFolder = SystemFolder(*layout);
         shared.UserDataFolder = DocumentsFolder(*layout) + "/" + homeDir;
         shared.EChoboTempFolder = shared.TempFolder + "/" + NativeFolder(info.EChoboDataDir);

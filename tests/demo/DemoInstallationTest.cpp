@@ -3,6 +3,7 @@
 // the company data sets and their asset registers, and that a seed always gives the same
 // databases. The depreciation arithmetic is checked against figures worked out by hand.
 
+#include "demo/DemoInstallation.h"
 #include "TestDatabase.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
@@ -72,9 +73,11 @@ struct RunResult
     std::string err;
 };
 
-// Runs the demo program as its own process. The child gets neither MBRENDO_ROOT nor this
-// test's FIREBIRD_LOCK, so it must set up its places itself; `extra` adds NAME=value settings.
-RunResult runDemo(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {})
+// Runs the demo program (or a copy of it) as its own process. The child gets neither
+// MBRENDO_ROOT nor this test's FIREBIRD_LOCK, so it must set up its places itself; `extra` adds
+// NAME=value settings.
+RunResult runDemo(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {},
+                  const std::string& program = kProgram)
 {
     TestDatabase scratch;
     const std::string outFile = scratch.path("out.txt");
@@ -87,7 +90,7 @@ RunResult runDemo(const std::vector<std::string>& arguments, const std::vector<s
         }
     }
     environment.insert(environment.end(), extra.begin(), extra.end());
-    std::vector<std::string> argv = {kProgram};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
 
     const pid_t pid = ::fork();
@@ -106,7 +109,7 @@ RunResult runDemo(const std::vector<std::string>& arguments, const std::vector<s
             env.push_back(e.data());
         }
         env.push_back(nullptr);
-        ::execve(kProgram.c_str(), args.data(), env.data());
+        ::execve(program.c_str(), args.data(), env.data());
         ::_exit(127);
     }
     RunResult result;
@@ -726,6 +729,62 @@ TEST(DemoProgram, WrongCommandLinesChangeNothing)
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_FALSE(result.err.empty());
         EXPECT_FALSE(fs::exists(root));
+    }
+}
+
+// Installed, the layouts are shared data away from the program: a copy of the program laid out
+// as the package lays it out (under a root of its own) finds them from its own folder.
+TEST(DemoProgram, AnInstalledProgramFindsTheLayoutsInTheSharedData)
+{
+    TestDatabase scratch;
+    const fs::path programs = fs::path(scratch.path("usr")) / "lib" / "mirabos-rendo";
+    const fs::path schema = (programs / RENDO_INSTALLED_SCHEMA_FROM_PROGRAM).lexically_normal();
+    ASSERT_EQ(schema, fs::path(scratch.path("usr")) / "share" / "mirabos-rendo" / "schema");
+    fs::create_directories(programs);
+    fs::create_directories(schema);
+    fs::copy_file(kProgram, programs / "mirabos-rendo-demo");
+    fs::copy_file(programFolder() + "/AppInfo.ini", programs / "AppInfo.ini");
+    for (const char* script : {"system.sql", "system-udr.sql", "company.sql", "company-older.sql"}) {
+        fs::copy_file(programFolder() + "/schema/" + script, schema / script);
+    }
+
+    const RunResult installed =
+        runDemo({"--root", scratch.path("root")}, {}, (programs / "mirabos-rendo-demo").string());
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    EXPECT_FALSE(parse(installed.out).dataSets.empty());
+}
+
+// Beside the program (the build tree) comes first; without either folder the message names the
+// place beside the program.
+TEST(DemoProgram, SchemaFolderPrefersTheOneBesideTheProgram)
+{
+    TestDatabase scratch;
+    const fs::path programs = fs::path(scratch.path("prefix")) / "lib" / "mirabos-rendo";
+    const std::string beside = (programs / "schema").string();
+    const std::string installed = (programs / RENDO_INSTALLED_SCHEMA_FROM_PROGRAM).lexically_normal().string();
+    struct Case
+    {
+        bool beside;
+        bool installed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, true, beside},
+        {true, false, beside},
+        {false, true, installed},
+        {false, false, beside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.beside) + " " + std::to_string(c.installed));
+        fs::remove_all(scratch.path("prefix"));
+        fs::create_directories(programs);
+        if (c.beside) {
+            fs::create_directories(beside);
+        }
+        if (c.installed) {
+            fs::create_directories(installed);
+        }
+        EXPECT_EQ(DemoInstallation::SchemaFolderFor(programs.string()), c.expected);
     }
 }
 

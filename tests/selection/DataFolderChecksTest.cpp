@@ -2,6 +2,7 @@
 // decides whether a folder may be opened.
 
 #include "selection/DataFolderChecks.h"
+#include "data/DataSetHolderLock.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
@@ -56,6 +57,8 @@ protected:
 TEST_F(DataFolderChecksTest, AFolderInUseIsRefusedWithTheStateBox)
 {
     setStatus(2);
+    DataSetHolderLock holder; // the program that has it open
+    ASSERT_EQ(holder.acquire(m_folder), DataSetHolderLock::Result::Acquired);
     EXPECT_EQ(CheckDataAtPath(m_folder), -1);
     ASSERT_EQ(m_messages.shown().size(), 1u);
     const auto& box = m_messages.shown().front();
@@ -73,6 +76,17 @@ TEST_F(DataFolderChecksTest, AFolderInUseIsRefusedWithTheStateBox)
     m_messages.clear();
     EXPECT_EQ(CheckDataFolderState(m_folder, true, false), 2);
     EXPECT_TRUE(m_messages.shown().empty());
+}
+
+TEST_F(DataFolderChecksTest, AFolderLeftInUseByAProgramThatDiedIsRecoveredWithANotice)
+{
+    setStatus(2);
+    EXPECT_EQ(CheckDataAtPath(m_folder), 1);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Warning);
+    EXPECT_TRUE(m_messages.shown().front().text.startsWith(
+        QStringLiteral("前回このデータを使用中に終了したプログラムがあったため、データの状態を回復しました。")));
+    EXPECT_EQ(CheckDataFolderState(m_folder, true, true), 1);
 }
 
 TEST_F(DataFolderChecksTest, AFreeFolderIsAcceptedAndAMissingDatabaseIsNot)

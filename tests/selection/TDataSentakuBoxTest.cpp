@@ -6,6 +6,7 @@
 #include "DataListTestSupport.h"
 #include "DemoRoot.h"
 #include "data/DataSetChecks.h"
+#include "data/DataSetHolderLock.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
@@ -474,6 +475,8 @@ TEST_F(TDataSentakuBoxTest, FolderInUseIsRefusedWithTheRecoveryHint)
             info.SetDataStatus(folder, 1);
         }
     } restore{folder};
+    DataSetHolderLock holder; // another program has it open
+    ASSERT_EQ(holder.acquire(folder), DataSetHolderLock::Result::Acquired);
     m_box->grid()->setCurrentIndex(m_box->model()->index(3, 1));
     QTest::keyClick(m_box->grid(), Qt::Key_F12);
     EXPECT_TRUE(m_box->isVisible());

@@ -481,6 +481,8 @@ TEST_F(DataListTest, LocalWorkingCopiesLeadToTheirSharedFolder)
         {sdf() + "/0004", true, share, 1, 1},
         {sdf() + "/0004/02", true, share + "/02", 1, 1},
         {sdf() + "/0099", true, sdf() + "/0099", 0, 0},
+        // A copy outside the installation's data folder is not the working copy of slot 4.
+        {m_db.folder() + "/backup/DATA/0004", true, m_db.folder() + "/backup/DATA/0004", 0, 0},
         {"  ", false, "  ", 0, 0},
     };
     for (const ConvCase& c : convCases) {

@@ -303,7 +303,14 @@ TEST_F(AppEnvironmentTest, PhaseBWithoutSettingsWritesTheDefaultsForTheOwnerOnly
         EXPECT_TRUE(fs::is_directory(appData + folder)) << folder;
     }
     EXPECT_TRUE(fs::is_directory(Shared().UserDataFolder));
-    EXPECT_EQ(Shared().TempFolder, "");
+    // Without TEMP the user's own private folder, never "" (which put files at the root).
+    EXPECT_EQ(Shared().TempFolder, root.path().toStdString() + "/AppData/Temp");
+    struct stat temp
+    {
+    };
+    ASSERT_EQ(::stat(Shared().TempFolder.c_str(), &temp), 0);
+    EXPECT_TRUE(S_ISDIR(temp.st_mode));
+    EXPECT_EQ(temp.st_mode & 0777, 0700u);
 
     const std::string path = settingsUnder(root.path().toStdString());
     struct stat info

@@ -1,3 +1,4 @@
+#include "TestExitCode.h"
 #include "ui/JapaneseDesktop.h"
 
 #include <QApplication>
@@ -13,5 +14,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     rendo::InstallJapaneseDesktop();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return rendo::TestExitCode(RUN_ALL_TESTS());
 }

@@ -3,11 +3,13 @@
 #include "FbError.h"
 #include "platform/MachineLayout.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <fcntl.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <mutex>
@@ -29,35 +31,38 @@ std::string environmentValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// Creates the folder (and its parents) if needed and makes sure only this user can use it:
-// the engine keeps its lock tables there, and another user's folder must not be trusted.
-void makePrivateFolder(const std::string& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    struct stat info = {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        throw EFirebirdError::clientError("cannot create the Firebird lock folder " + folder + ": " +
-                                          std::strerror(errno));
-    }
-    struct stat parent = {};
-    const std::string parentFolder = std::filesystem::path(folder).parent_path().string();
-    if (info.st_uid != ::geteuid() || ::stat(parentFolder.c_str(), &parent) != 0 || parent.st_uid != ::geteuid()) {
-        throw EFirebirdError::clientError("the Firebird lock folder " + folder + " belongs to another user");
-    }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-        throw EFirebirdError::clientError("cannot restrict the Firebird lock folder " + folder + ": " +
-                                          std::strerror(errno));
-    }
-}
-
+// Makes the engine's lock folder inside the run folder (both this user's own, 0700): the
+// engine keeps its lock tables there, and another user's folder must not be trusted. Worked on
+// through the run folder's descriptor, so a link swapped in cannot redirect it.
 void setLockFolder()
 {
     if (!environmentValue("FIREBIRD_LOCK").empty()) {
         return;
     }
-    const std::string folder = MachineLayout::current().runFolder() + "/firebird-lock";
-    makePrivateFolder(folder);
+    const MachineLayout& layout = MachineLayout::current();
+    const std::string folder = layout.runFolder() + "/firebird-lock";
+    QString reason;
+    const int run = layout.openRunFolder(true, &reason);
+    if (run < 0) {
+        throw EFirebirdError::clientError("cannot use the run folder for the Firebird lock folder " + folder + ": " +
+                                          reason.toStdString());
+    }
+    const char* name = "firebird-lock";
+    std::string error;
+    struct stat info = {};
+    if (::mkdirat(run, name, 0700) != 0 && errno != EEXIST) {
+        error = "cannot create the Firebird lock folder " + folder + ": " + std::strerror(errno);
+    } else if (::fstatat(run, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "the Firebird lock folder " + folder + " is not a folder";
+    } else if (info.st_uid != ::geteuid()) {
+        error = "the Firebird lock folder " + folder + " belongs to another user";
+    } else if ((info.st_mode & 0777) != 0700 && ::fchmodat(run, name, 0700, 0) != 0) {
+        error = "cannot restrict the Firebird lock folder " + folder + ": " + std::strerror(errno);
+    }
+    ::close(run);
+    if (!error.empty()) {
+        throw EFirebirdError::clientError(error);
+    }
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
 }
 

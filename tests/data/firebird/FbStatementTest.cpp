@@ -552,7 +552,7 @@ TEST(FbAttachmentNames, RemoteNamesAreToldFromLocalPaths)
     }
 }
 
-// Without FIREBIRD_LOCK, the lock folder is the user's own under the run folder, 0700; a value
+// Without FIREBIRD_LOCK, the lock folder is the user's own under the run folder, both 0700; a value
 // already set is kept. Runs in a child process, since the variable is read once per process.
 TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
 {
@@ -577,8 +577,10 @@ TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
             FbEnvironment::initialize();
             struct stat info = {};
             const std::string expected = root + "/run/firebird-lock";
+            struct stat run = {};
             const bool ok = FbEnvironment::lockFolder() == expected && ::stat(expected.c_str(), &info) == 0 &&
-                            (info.st_mode & 0777) == 0700;
+                            (info.st_mode & 0777) == 0700 && ::stat((root + "/run").c_str(), &run) == 0 &&
+                            (run.st_mode & 0777) == 0700;
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

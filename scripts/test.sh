@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: packages, configure, build, every test.
-# On request also the whole suite once more built with AddressSanitizer and
+# The whole test run on a fresh Debian 12 machine: packages, configure, build, every test and
+# the package check; then the whole suite once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzz target (bench/fuzz.sh).
 #
 # Environment: BUILD_DIR (default build), SANITIZE_BUILD_DIR (default build-sanitize),
 # FUZZ_RUNS (executions per fuzz target, default 20000), RENDO_TEST_PASSES (the passes to run,
-# any of "plain sanitize fuzz"; default "plain" until the sanitized suite and the fuzz targets
-# have a clean run of their own).
+# any of "plain sanitize fuzz"; default all three).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 sanitize_build=${SANITIZE_BUILD_DIR:-$here/build-sanitize}
-passes=" ${RENDO_TEST_PASSES:-plain} "
+passes=" ${RENDO_TEST_PASSES:-plain sanitize fuzz} "
 
 "$here/scripts/install-deps.sh"
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,12 @@ public:
         std::vector<std::string> environment{"MBRENDO_ROOT=" + root, std::string("MBRENDO_PASSWORD=") + kAdminPassword,
                                              "PATH=/usr/bin:/bin"};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        // A sanitized build's settings (leaks at exit are the libraries' own) reach the program.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) {
+                environment.push_back(std::string(name) + "=" + value);
+            }
+        }
         std::vector<char*> argv;
         for (std::string& text : texts) {
             argv.push_back(text.data());

@@ -12,6 +12,7 @@
 #include "firebird/FbError.h"
 #include "firebird/FbStatement.h"
 #include "firebird/TransactionScope.h"
+#include "platform/ScratchFile.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/SystemFolders.h"
 #include "util/Cp932.h"
@@ -905,11 +906,7 @@ bool TDataInfomation::copyDatabaseFiles(const std::string& fromFolder, const std
         copiedDatabase = copiedDatabase || SameTextAsciiCase(name, dbFile);
     }
     // The copies are flushed by the copy itself; this makes their names durable too.
-    const int folderFd = ::open(toFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    SyncFolder(toFolder);
     return copiedDatabase;
 }
 

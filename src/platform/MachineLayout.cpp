@@ -64,6 +64,49 @@ bool makeFolders(const std::string& path, QString* error)
     return true;
 }
 
+// A folder of this user that nobody else can enter, opened (see openRunFolder).
+int openPrivateFolder(const std::string& path, bool create, QString* error)
+{
+    const QString shown = QString::fromStdString(path);
+    auto refuse = [error](const QString& reason) {
+        if (error) {
+            *error = reason;
+        }
+        return -1;
+    };
+    if (create && !makeFolders(path, error)) {
+        return -1;
+    }
+    // Opened without following a link, and checked through the descriptor, so what was
+    // checked is what the caller works in.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP || err == ENOTDIR) {
+            return refuse(QStringLiteral("フォルダ(%1)がフォルダではありません。").arg(shown));
+        }
+        return refuse(QStringLiteral("フォルダ(%1)を開けません。%2").arg(shown, systemError(err)));
+    }
+    struct stat st = {};
+    QString reason;
+    if (::fstat(fd, &st) != 0) {
+        reason = QStringLiteral("フォルダ(%1)を参照できません。%2").arg(shown, systemError(errno));
+    } else if (st.st_uid != ::geteuid()) {
+        reason = QStringLiteral("フォルダ(%1)の所有者が実行中のユーザーではありません。").arg(shown);
+    } else if ((st.st_mode & 077) != 0) {
+        if (!create) {
+            reason = QStringLiteral("フォルダ(%1)に他のユーザーが入れます。").arg(shown);
+        } else if (::fchmod(fd, 0700) != 0) {
+            reason = QStringLiteral("フォルダ(%1)の属性を設定できません。%2").arg(shown, systemError(errno));
+        }
+    }
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return refuse(reason);
+    }
+    return fd;
+}
+
 } // namespace
 
 std::optional<MachineLayout> MachineLayout::underRoot(const std::string& root, QString* error)
@@ -183,71 +226,17 @@ std::string MachineLayout::userTemp() const
 std::string MachineLayout::openUserTemp(QString* error) const
 {
     const std::string path = userTemp();
-    const QString shown = QString::fromStdString(path);
-    if (!makeFolders(path, error)) {
+    const int fd = openPrivateFolder(path, true, error);
+    if (fd < 0) {
         return std::string();
     }
-    struct stat st = {};
-    QString reason;
-    if (::lstat(path.c_str(), &st) != 0) {
-        reason = QStringLiteral("フォルダ(%1)を参照できません。%2").arg(shown, systemError(errno));
-    } else if (!S_ISDIR(st.st_mode)) {
-        reason = QStringLiteral("フォルダ(%1)がフォルダではありません。").arg(shown);
-    } else if (st.st_uid != ::geteuid()) {
-        reason = QStringLiteral("フォルダ(%1)の所有者が実行中のユーザーではありません。").arg(shown);
-    } else if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
-        reason = QStringLiteral("フォルダ(%1)の属性を設定できません。%2").arg(shown, systemError(errno));
-    }
-    if (!reason.isEmpty()) {
-        if (error) {
-            *error = reason;
-        }
-        return std::string();
-    }
+    ::close(fd);
     return path;
 }
 
 int MachineLayout::openRunFolder(bool create, QString* error) const
 {
-    const std::string path = runFolder();
-    const QString shown = QString::fromStdString(path);
-    auto refuse = [error](const QString& reason) {
-        if (error) {
-            *error = reason;
-        }
-        return -1;
-    };
-    if (create && !makeFolders(path, error)) {
-        return -1;
-    }
-    // Opened without following a link, and checked through the descriptor, so what was
-    // checked is what the caller works in.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ELOOP || err == ENOTDIR) {
-            return refuse(QStringLiteral("フォルダ(%1)がフォルダではありません。").arg(shown));
-        }
-        return refuse(QStringLiteral("フォルダ(%1)を開けません。%2").arg(shown, systemError(err)));
-    }
-    struct stat st = {};
-    QString reason;
-    if (::fstat(fd, &st) != 0) {
-        reason = QStringLiteral("フォルダ(%1)を参照できません。%2").arg(shown, systemError(errno));
-    } else if (st.st_uid != ::geteuid()) {
-        reason = QStringLiteral("フォルダ(%1)の所有者が実行中のユーザーではありません。").arg(shown);
-    } else if ((st.st_mode & 077) != 0) {
-        if (!create) {
-            reason = QStringLiteral("フォルダ(%1)に他のユーザーが入れます。").arg(shown);
-        } else if (::fchmod(fd, 0700) != 0) {
-            reason = QStringLiteral("フォルダ(%1)の属性を設定できません。%2").arg(shown, systemError(errno));
-        }
-    }
-    if (!reason.isEmpty()) {
-        ::close(fd);
-        return refuse(reason);
-    }
-    return fd;
+    return openPrivateFolder(runFolder(), create, error);
 }
 
 } // namespace rendo

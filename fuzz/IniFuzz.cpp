@@ -17,6 +17,16 @@ std::string ScratchFile()
     return std::string(folder && *folder ? folder : "/tmp") + "/fuzz-ini-" + std::to_string(::getpid()) + ".ini";
 }
 
+// The file's own rule: spaces and tabs around a name are not part of it, so "S\t" names [S].
+std::string_view WithoutBlanks(std::string_view name)
+{
+    const std::size_t begin = name.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Broken("a written value does not read back");
         }
         for (const auto& [name, values] : before) {
-            if (!SameTextAsciiCase(name, section) && ini.readSection(name) != values) {
+            if (!SameTextAsciiCase(name, WithoutBlanks(section)) && ini.readSection(name) != values) {
                 fuzz::Broken("a write changed another section");
             }
         }

@@ -4,11 +4,11 @@
 
 #include "DemoRoot.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
-#include "data/firebird/SqlScript.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogonBox.h"
 #include "util/Cp932.h"
@@ -19,38 +19,28 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace rendo {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 class TLogonBoxServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
         ASSERT_TRUE(m_startup.Run());
         m_settingsPath = TAppIniSettings::ForApplication().path();
 
         // A system database of the server's with one operator whose password has capitals.
-        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+        const FbConnectOptions options = TestServer::options();
         FbAttachment creator;
-        creator.create(m_server + ":" + m_db.path(Shared().SystemDbFileName), options, 8192, false);
-        for (const char* script : {"system.sql", "system-udr.sql"}) {
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
-        }
+        TestServer::create(creator, m_server, m_db.path(Shared().SystemDbFileName), {"system.sql", "system-udr.sql"});
         FbTransaction transaction(creator);
         transaction.start();
         FbStatement insert(creator, transaction);
@@ -172,7 +162,7 @@ TEST_F(TLogonBoxServerTest, NoServerAnsweringGivesTheLikelyReasons)
 TEST_F(TLogonBoxServerTest, AServerWithoutTheFileProceduresIsOneClearRefusal)
 {
     // A system database loaded without the server's procedures.
-    const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+    const FbConnectOptions options = TestServer::options();
     {
         FbAttachment admin;
         admin.attach(m_server + ":" + m_db.path(Shared().SystemDbFileName), options);

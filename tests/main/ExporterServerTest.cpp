@@ -4,6 +4,7 @@
 // one server, and a server that goes away in the middle of an export.
 
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
@@ -33,12 +34,6 @@ const char* const kSlot5Password = "B9hp0gmF";
 const char* const kHomeDir = "QuendraZaimu";
 const char* const kNetworkLost =
     "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::string ReadBytes(const std::string& path)
 {
@@ -125,7 +120,7 @@ void CopyClientFiles(const std::string& from, const std::string& to)
 // The first column of every row of a query (or nothing, for a statement), through the server.
 std::vector<std::string> Query(const std::string& database, const std::string& sql)
 {
-    const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+    const FbConnectOptions options = TestServer::options();
     FbAttachment attachment;
     attachment.attach(database, options);
     FbTransaction transaction(attachment);
@@ -165,7 +160,7 @@ class ExporterServerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_server = Environment("RENDO_TEST_SERVER");
+        s_server = TestServer::host();
         if (s_server.empty()) {
             return;
         }
@@ -190,7 +185,7 @@ protected:
     void SetUp() override
     {
         if (s_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
         ASSERT_EQ(s_aloneFiles.size(), 5u);
     }
@@ -235,13 +230,13 @@ TEST_F(ExporterServerTest, TheDemoBuilderMakesAServerInstallation)
     const IniFile settings(s_served + "/ProgramData/" + kHomeDir + "/" + kHomeDir + ".ini");
     EXPECT_EQ(settings.readString("SERVER", "HOSTNAME", ""), s_server);
     EXPECT_EQ(settings.readString("SERVER", "SYSDIR", ""), data);
-    EXPECT_EQ(settings.readString("SERVER", "USER", ""), Environment("RENDO_TEST_USER"));
+    EXPECT_EQ(settings.readString("SERVER", "USER", ""), TestServer::options().user);
     EXPECT_EQ(settings.readString("APPLICATION", "CONNECT", ""), "1");
 
     // Made through the server by the product's database user, with the file procedures.
     const std::string system = systemDatabase(s_served);
     EXPECT_EQ(Query(system, "SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='DATALIST'"),
-              std::vector<std::string>{Environment("RENDO_TEST_USER")});
+              std::vector<std::string>{TestServer::options().user});
     EXPECT_EQ(Query(system, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN "
                             "('DIRECTORYTEST','FILEOPERATION','LONGTOSHORTFILENAME') ORDER BY 1"),
               (std::vector<std::string>{"DIRECTORYTEST", "FILEOPERATION", "LONGTOSHORTFILENAME"}));
@@ -250,7 +245,7 @@ TEST_F(ExporterServerTest, TheDemoBuilderMakesAServerInstallation)
     EXPECT_EQ(Query(system, "SELECT PASNAME FROM DATALIST WHERE REC=7"), std::vector<std::string>{data + "/DATA/0007"});
     EXPECT_EQ(Query(s_server + ":" + data + "/DATA/0001/vxacc.fdb",
                     "SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='KS_SISAN'"),
-              std::vector<std::string>{Environment("RENDO_TEST_USER")});
+              std::vector<std::string>{TestServer::options().user});
 }
 
 TEST_F(ExporterServerTest, TheServerFolderMayLieElsewhereAndIsNotOverwrittenUnasked)
@@ -314,7 +309,7 @@ TEST_F(ExporterServerTest, EveryDataSetIsWrittenByteForByteAsStandAlone)
 TEST_F(ExporterServerTest, ADataSetAnotherClientHasOpenIsStillExported)
 {
     // Another computer works in slot 1: on the server the data set is in use, not locked.
-    const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+    const FbConnectOptions options = TestServer::options();
     FbAttachment other;
     other.attach(s_server + ":" + DataFolderOf(s_served) + "/DATA/0001/vxacc.fdb", options);
     const RunResult listed = exportOn(s_served, true, {QStringLiteral("--list")});
@@ -409,7 +404,7 @@ private:
 
 TEST(ExporterServerFault, AServerGoneInTheMiddleOfAnExportEndsTheRunAndTheDataSetIsUsableAfterwards)
 {
-    const std::string port = Environment("RENDO_FAULT_SERVER_PORT");
+    const std::string port = TestEnvironment("RENDO_FAULT_SERVER_PORT");
     if (port.empty()) {
         GTEST_SKIP() << "RENDO_FAULT_SERVER_PORT is not set: run through CTest";
     }

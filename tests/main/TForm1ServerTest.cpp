@@ -5,6 +5,7 @@
 
 #include "DemoRoot.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "WizardTestSupport.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -30,7 +31,6 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -39,21 +39,10 @@
 namespace rendo {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-FbConnectOptions ServerOptions()
-{
-    return FbConnectOptions{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
 }
 
 // The system database reached through the server on an attachment of its own, as another
@@ -61,13 +50,14 @@ FbConnectOptions ServerOptions()
 // from outside.
 std::string SystemDatabaseName()
 {
-    return Environment("RENDO_DEMO_SERVER") + ":" + DemoRoot::instance().dataFolder() + "/" + Shared().SystemDbFileName;
+    return TestEnvironment("RENDO_DEMO_SERVER") + ":" + DemoRoot::instance().dataFolder() + "/" +
+           Shared().SystemDbFileName;
 }
 
 void RunOnSystem(const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
 {
     FbAttachment attachment;
-    attachment.attach(SystemDatabaseName(), ServerOptions());
+    attachment.attach(SystemDatabaseName(), TestServer::options());
     FbTransaction transaction(attachment);
     transaction.start();
     {
@@ -93,7 +83,7 @@ std::vector<std::string> ColumnOnSystem(const std::string& sql)
 {
     std::vector<std::string> values;
     FbAttachment attachment;
-    attachment.attach(SystemDatabaseName(), ServerOptions());
+    attachment.attach(SystemDatabaseName(), TestServer::options());
     FbTransaction transaction(attachment);
     transaction.start();
     {
@@ -145,10 +135,10 @@ class TForm1ServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (Environment("RENDO_TEST_SERVER").empty() || Environment("RENDO_DEMO_SERVER").empty()) {
+        if (TestServer::host().empty() || TestEnvironment("RENDO_DEMO_SERVER").empty()) {
             GTEST_SKIP() << "the server is not set: run through CTest, which starts it";
         }
-        m_server = Environment("RENDO_DEMO_SERVER");
+        m_server = TestEnvironment("RENDO_DEMO_SERVER");
         ASSERT_TRUE(m_demo.Run());
         WizardProgram::InstallWindowServices();
         m_startup = std::make_unique<ProgramStartup>(DemoRoot::instance().programPath());
@@ -306,7 +296,7 @@ TEST_F(TForm1ServerTest, DataSetOpenAtAnotherClientIsInUseAndStillExported)
 
     // Another client works in the data set.
     FbAttachment other;
-    other.attach(m_server + ":" + SlotFolder(1) + "/" + Shared().CompanyDbFileName, ServerOptions());
+    other.attach(m_server + ":" + SlotFolder(1) + "/" + Shared().CompanyDbFileName, TestServer::options());
     auto status = std::make_shared<QString>();
     openSelection([status](TDataSentakuBox* box) {
         if (!SelectSlotRow(box, 1)) {

@@ -3,16 +3,15 @@
 
 #include "DataListTestSupport.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/firebird/FbAttachment.h"
-#include "data/firebird/SqlScript.h"
 #include "selection/DataFolderChecks.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,36 +19,20 @@
 namespace rendo {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 class DataFolderChecksServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        m_options = FbConnectOptions{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), m_options, 8192, false);
-            for (const char* script : {"system.sql", "system-udr.sql"}) {
-                SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
-            }
-        }
+        m_options = TestServer::options();
+        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_folder = m_db.path("DATA/0001");
         std::filesystem::create_directories(m_folder);
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_folder + "/vxacc.fdb", m_options, 8192, false);
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/company.sql").run(creator);
-        }
+        TestServer::create(m_server, m_folder + "/vxacc.fdb", {"company.sql"});
         m_saved = Shared();
         Shared().ConnectionMode = 1;
         Shared().DatabaseHost = m_server;

@@ -3,41 +3,30 @@
 
 #include "DataListTestSupport.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
-#include "data/firebird/SqlScript.h"
 #include "selection/TDataSentakuListCtl.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace rendo {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 class DataListServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), options, 8192, false);
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/system.sql").run(creator);
-        }
+        const FbConnectOptions options = TestServer::options();
+        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql"});
         m_saved = Shared();
         Shared().ConnectionMode = 1;
         Shared().DatabaseHost = m_server;

@@ -4,11 +4,11 @@
 
 #include "DataListTestSupport.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
-#include "data/firebird/SqlScript.h"
 #include "selection/DataSentakuModel.h"
 #include "selection/TDataSentakuBox.h"
 #include "util/Cp932.h"
@@ -21,7 +21,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,36 +28,20 @@
 namespace rendo {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 class TDataSentakuBoxServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        m_options = FbConnectOptions{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), m_options, 8192, false);
-            for (const char* script : {"system.sql", "system-udr.sql"}) {
-                SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
-            }
-        }
+        m_options = TestServer::options();
+        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_companyPath = m_db.path("DATA/0001");
         std::filesystem::create_directories(m_companyPath);
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + companyFile(), m_options, 8192, false);
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/company.sql").run(creator);
-        }
+        TestServer::create(m_server, companyFile(), {"company.sql"});
         m_saved = Shared();
         Shared().ConnectionMode = 1;
         Shared().DatabaseHost = m_server;

@@ -3,19 +3,18 @@
 // else has it attached on the server.
 
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
-#include "data/firebird/SqlScript.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,12 +24,6 @@ namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::string Sjis(const char* utf8)
 {
@@ -42,25 +35,15 @@ class DataInfoServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        m_options = FbConnectOptions{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), m_options, 8192, false);
-            for (const char* script : {"system.sql", "system-udr.sql"}) {
-                SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
-            }
-        }
+        m_options = TestServer::options();
+        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_companyPath = m_db.path("DATA/0001");
         fs::create_directories(m_companyPath);
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_companyPath + "/vxacc.fdb", m_options, 8192, false);
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/company.sql").run(creator);
-        }
+        TestServer::create(m_server, m_companyPath + "/vxacc.fdb", {"company.sql"});
         run("vxacc", "INSERT INTO ACCDEF1 (REC, SHOUGOU, NENDO, CLOUD_LINE, READ_ONLY) VALUES (1, :S, 8, 1, 1)",
             [](FbStatement& s) { s.param("S").setText(Sjis("本社商事")); });
         run("vxaccdef", "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME) VALUES (10000, 5, :N)",

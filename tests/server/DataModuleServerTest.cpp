@@ -3,15 +3,14 @@
 // list of attached databases answers AccDatInConnection.
 
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
-#include "data/firebird/SqlScript.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,29 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 class DataModuleServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_server = Environment("RENDO_TEST_SERVER");
+        m_server = TestServer::host();
         if (m_server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        {
-            FbAttachment creator;
-            creator.create(m_server + ":" + m_db.path("vxaccdef.fdb"), options, 8192, false);
-            for (const char* script : {"system.sql", "system-udr.sql"}) {
-                SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(creator);
-            }
-        }
+        const FbConnectOptions options = TestServer::options();
+        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_saved = Shared();
         Shared().ConnectionMode = 1;
         Shared().DatabaseHost = m_server;
@@ -106,7 +93,7 @@ TEST_F(DataModuleServerTest, TheServerListsTheSystemDatabaseAsAttached)
     EXPECT_TRUE(DM().AccDatInConnection(0, "", 1, m_db.folder()));
     // Another database attached on the server, in a folder whose name has capitals, is
     // not taken for ours.
-    const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
+    const FbConnectOptions options = TestServer::options();
     fs::create_directories(m_db.path("Other"));
     FbAttachment other;
     other.create(m_server + ":" + m_db.path("Other/vxacc.fdb"), options, 8192, false);

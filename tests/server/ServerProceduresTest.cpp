@@ -4,12 +4,11 @@
 // in a temporary folder.
 
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
-#include "data/firebird/SqlScript.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,12 +21,6 @@ namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -52,15 +45,11 @@ class ServerProceduresTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string server = Environment("RENDO_TEST_SERVER");
+        const std::string server = TestServer::host();
         if (server.empty()) {
-            GTEST_SKIP() << "RENDO_TEST_SERVER is not set: run through CTest, which starts the server";
+            GTEST_SKIP() << TestServer::kNotStarted;
         }
-        const FbConnectOptions options{Environment("RENDO_TEST_USER"), Environment("RENDO_TEST_PASSWORD"), "SJIS_0208"};
-        m_attachment.create(server + ":" + m_db.path("vxaccdef.fdb"), options, 8192, false);
-        for (const char* script : {"system.sql", "system-udr.sql"}) {
-            SqlScript::fromFile(std::string(RENDO_SCHEMA_DIR) + "/" + script).run(m_attachment);
-        }
+        TestServer::create(m_attachment, server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_files = m_db.path("files");
         fs::create_directory(m_files);
     }
@@ -326,7 +315,7 @@ TEST_F(ServerProceduresTest, ExecuteIsGrantedToTheRoleAndNotToPublic)
     query.open();
     std::vector<std::string> grants;
     for (; !query.eof(); query.next()) {
-        if (query.fieldAt(1).asText() != Environment("RENDO_TEST_USER")) {
+        if (query.fieldAt(1).asText() != TestServer::options().user) {
             grants.push_back(query.fieldAt(0).asText() + " " + query.fieldAt(1).asText() + " " +
                              std::to_string(query.fieldAt(2).asInteger()));
         }

@@ -5,6 +5,7 @@
 // file or the complete new one, the information file is whole, and nothing is left behind
 // once a later run has cleaned up.
 
+#include "ProgramRunSupport.h"
 #include "TestDatabase.h"
 #include "util/IniFile.h"
 
@@ -25,27 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kAdminPassword = "gyKj0F64"; // operator 10, as the demo builder makes it
 const char* const kEarlier = "<earlier file/>\n";
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Fault
 {
     const char* call;
     std::string path; // a text of the paths whose calls count
     int after;        // calls that succeed before the one that fails
-};
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
 };
 
 class ExportFaultTest : public ::testing::Test
@@ -55,10 +42,9 @@ protected:
     {
         s_folder = new TestDatabase();
         s_root = s_folder->path("root");
-        QProcess demo;
-        demo.start(QString::fromUtf8(RENDO_DEMO_PROGRAM), {QStringLiteral("--root"), QString::fromStdString(s_root)});
-        ASSERT_TRUE(demo.waitForFinished(120000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        const RunResult demo =
+            RunProgram(RENDO_DEMO_PROGRAM, {QStringLiteral("--root"), QString::fromStdString(s_root)});
+        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
         s_golden = ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml");
         ASSERT_FALSE(s_golden.empty());
     }
@@ -96,19 +82,10 @@ protected:
     }
     RunResult exportSlot1(const Fault* fault = nullptr) const
     {
-        QProcess process;
-        process.setProcessEnvironment(environment(fault));
-        process.start(QString::fromUtf8(RENDO_EXPORT_PROGRAM),
-                      {QStringLiteral("--operator"), QStringLiteral("10"), QStringLiteral("--rec"), QStringLiteral("1"),
-                       QStringLiteral("--out"), QString::fromStdString(m_out)});
-        process.closeWriteChannel();
-        RunResult result;
-        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-            result.exitCode = process.exitCode();
-        }
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return RunProgram(RENDO_EXPORT_PROGRAM,
+                          {QStringLiteral("--operator"), QStringLiteral("10"), QStringLiteral("--rec"),
+                           QStringLiteral("1"), QStringLiteral("--out"), QString::fromStdString(m_out)},
+                          environment(fault));
     }
     void writeEarlierFile() const { std::ofstream(m_out, std::ios::binary) << kEarlier; }
     // Names in the output folder other than the target.

@@ -3,6 +3,7 @@
 // against those of the same installation stand-alone, several client computers at once on
 // one server, and a server that goes away in the middle of an export.
 
+#include "ProgramRunSupport.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 #include "data/firebird/FbAttachment.h"
@@ -29,24 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kAdminPassword = "gyKj0F64"; // operator 10, as the demo builder makes it
-const char* const kSlot5Password = "B9hp0gmF";
 const char* const kHomeDir = "QuendraZaimu";
 const char* const kNetworkLost =
     "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QProcessEnvironment ClientEnvironment(const std::string& root, const char* password)
 {
@@ -57,27 +43,6 @@ QProcessEnvironment ClientEnvironment(const std::string& root, const char* passw
     // Each program finds its engine lock folder under its own root.
     environment.remove(QStringLiteral("FIREBIRD_LOCK"));
     return environment;
-}
-
-RunResult Finish(QProcess& process)
-{
-    RunResult result;
-    if (process.waitForFinished(180000) && process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
-    }
-    result.out += QString::fromUtf8(process.readAllStandardOutput());
-    result.err += QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-RunResult RunProgram(const char* program, const QStringList& arguments,
-                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromUtf8(program), arguments);
-    process.closeWriteChannel();
-    return Finish(process);
 }
 
 // "--client-server" comes first, so that a test can leave it out for the stand-alone run.
@@ -358,7 +323,7 @@ TEST_F(ExporterServerTest, EightClientsAtOnceWriteCorrectFiles)
         clients.push_back(std::move(process));
     }
     for (int i = 1; i <= 8; ++i) {
-        const RunResult result = Finish(*clients[i - 1]);
+        const RunResult result = FinishRun(*clients[i - 1]);
         EXPECT_EQ(result.exitCode, 0) << "client " << i << ": " << result.err.toStdString();
         EXPECT_EQ(result.err.toStdString(), "") << "client " << i;
         EXPECT_TRUE(ReadBytes(s_folder->path("busy-" + std::to_string(i) + ".xml")) == aloneFile(slotOf[i - 1]))
@@ -436,7 +401,7 @@ TEST(ExporterServerFault, AServerGoneInTheMiddleOfAnExportEndsTheRunAndTheDataSe
     }
     ASSERT_TRUE(out.contains(QStringLiteral("【中間ファイル】"))) << out.toStdString();
     server.kill();
-    const RunResult cut = Finish(exporter);
+    const RunResult cut = FinishRun(exporter);
     EXPECT_EQ(cut.exitCode, 2);
     EXPECT_TRUE(cut.err.contains(QString::fromUtf8(kNetworkLost))) << cut.err.toStdString();
     EXPECT_FALSE(cut.out.contains(QStringLiteral("中間ファイルが作成されました。"))) << cut.out.toStdString();

@@ -2,6 +2,7 @@
 // made by the demo builder, checked through its exit status, its output, the file it writes
 // and what it leaves behind in the databases and files.
 
+#include "ProgramRunSupport.h"
 #include "TestDatabase.h"
 #include "data/DataSetHolderLock.h"
 #include "data/firebird/FbAttachment.h"
@@ -35,23 +36,6 @@ namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kAdminPassword = "gyKj0F64"; // operator 10, as the demo builder makes it
-const char* const kClerkPassword = "4ZHOLTh8"; // operator 20
-const char* const kSlot5Password = "B9hp0gmF";
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // The exporter started with its standard output on a pipe that is already full: it stops at its
 // first line there (the summary, printed once the data set is open) until the test reads.
@@ -147,10 +131,9 @@ protected:
     {
         s_folder = new TestDatabase();
         s_root = s_folder->path("root");
-        QProcess demo;
-        demo.start(QString::fromUtf8(RENDO_DEMO_PROGRAM), {QStringLiteral("--root"), QString::fromStdString(s_root)});
-        ASSERT_TRUE(demo.waitForFinished(120000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        const RunResult demo =
+            RunProgram(RENDO_DEMO_PROGRAM, {QStringLiteral("--root"), QString::fromStdString(s_root)});
+        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
     }
     static void TearDownTestSuite()
     {
@@ -180,20 +163,7 @@ protected:
         for (const QString& key : extra.keys()) {
             environment.insert(key, extra.value(key));
         }
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        if (!workingFolder.empty()) {
-            process.setWorkingDirectory(QString::fromStdString(workingFolder));
-        }
-        process.start(QString::fromUtf8(RENDO_EXPORT_PROGRAM), arguments);
-        process.closeWriteChannel();
-        RunResult result;
-        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-            result.exitCode = process.exitCode();
-        }
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, environment, workingFolder);
     }
 
     // Runs a query on the demo's system or company database and returns the first column of

@@ -6,7 +6,8 @@
 #
 # Environment: FUZZ_BUILD (the build folder, default build-fuzz beside the sources), FUZZ_WORK
 # (the corpus grown by the runs and any crash input, default a new temporary folder, kept when
-# something crashed), FUZZ_TIMEOUT (seconds one input may take, default 10).
+# something crashed), FUZZ_TIMEOUT (seconds one input may take, default 10), FUZZ_JOBS (processes
+# that share the runs and one corpus, default 1; each runs RUNS / FUZZ_JOBS executions).
 #
 # Prints one line per target: executions, crashes, seconds. Exits 1 when a target crashed
 # (the input that did it is named), 2 when it cannot build or run them.
@@ -22,6 +23,8 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 build=${FUZZ_BUILD:-$here/build-fuzz}
 timeout=${FUZZ_TIMEOUT:-10}
+jobs=${FUZZ_JOBS:-1}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: FUZZ_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (package clang)" >&2; exit 2; }
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENDO_FUZZ=ON -DRENDO_WERROR=OFF \
@@ -49,10 +52,24 @@ for target in "${targets[@]}"; do
     log=$work/$target.log
     start=$(date +%s%N)
     status=0
-    (cd "$work" && TMPDIR=$work "$build/fuzz/$target" -runs="$runs" -timeout="$timeout" -rss_limit_mb=4096 \
-        -artifact_prefix="$work/artifacts/$target-" -print_final_stats=1 "$corpus" >"$log" 2>&1) || status=$?
+    options=(-timeout="$timeout" -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/$target-" -print_final_stats=1)
+    if [[ $jobs -eq 1 ]]; then
+        (cd "$work" && TMPDIR=$work "$build/fuzz/$target" -runs="$runs" "${options[@]}" "$corpus" >"$log" 2>&1) ||
+            status=$?
+        logs=("$log")
+    else
+        # libFuzzer's own jobs: each writes fuzz-<n>.log in the folder it starts in, and takes
+        # up what the others add to the corpus; the first job's stop by a crash fails the whole.
+        jobdir=$work/$target.jobs
+        rm -rf "$jobdir"
+        mkdir -p "$jobdir"
+        (cd "$jobdir" && TMPDIR=$jobdir "$build/fuzz/$target" -runs="$(((runs + jobs - 1) / jobs))" \
+            -jobs="$jobs" -workers="$jobs" "${options[@]}" "$corpus" >"$log" 2>&1) || status=$?
+        logs=("$jobdir"/fuzz-*.log)
+    fi
     seconds=$(awk -v ns="$(($(date +%s%N) - start))" 'BEGIN { printf "%.1f", ns / 1e9 }')
-    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    executions=$(for l in "${logs[@]}"; do sed -n 's/^stat::number_of_executed_units: *//p' "$l" | tail -1; done |
+        awk '{ n += $1 } END { if (NR) print n }')
     crashes=0
     if [[ $status -ne 0 ]]; then
         crashes=1
@@ -60,7 +77,7 @@ for target in "${targets[@]}"; do
     fi
     printf '%-22s %12s %8s %9s\n' "$target" "${executions:-?}" "$crashes" "$seconds"
     if [[ $status -ne 0 ]]; then
-        grep -E "ERROR|broken:|runtime error|SUMMARY|Test unit written" "$log" | head -8 >&2 || true
+        grep -hE "ERROR|broken:|runtime error|SUMMARY|Test unit written" "${logs[@]}" | head -8 >&2 || true
     fi
 done
 

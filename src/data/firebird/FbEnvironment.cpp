@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,49 @@ std::string environmentValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
+}
+
+// The engine keeps its lock tables in files of the lock folder, and a process that dies (killed,
+// out of memory) leaves them as they were, a held mutex included: an engine that starts later
+// can take such a table up and wait for the dead process for ever. While no process of ours
+// has an engine running on the folder, whatever is in it is such a leftover and is removed.
+// Every process holds a shared lock on a guard file beside the folder for as long as it lives
+// (the descriptor is kept open on purpose), so the exclusive lock that allows the clean-up is
+// only had when no engine uses the folder; one that is busy cleaning holds the others back.
+void takeLockFolder(int run, const char* name)
+{
+    const int guard = ::openat(run, "firebird-lock.guard", O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (guard < 0) {
+        throw EFirebirdError::clientError(std::string("cannot open the Firebird lock folder's guard: ") +
+                                          std::strerror(errno));
+    }
+    int rc = 0;
+    while ((rc = ::flock(guard, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) {
+        const int folder = ::openat(run, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (DIR* entries = folder >= 0 ? ::fdopendir(folder) : nullptr) {
+            while (const dirent* entry = ::readdir(entries)) {
+                struct stat info = {};
+                if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+                    ::unlinkat(folder, entry->d_name, 0);
+                }
+            }
+            ::closedir(entries);
+        } else if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    // Exclusive to shared is not one step: another process may clean in between, which is
+    // harmless, as no engine of ours has started yet.
+    while ((rc = ::flock(guard, LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int error = errno;
+        ::close(guard);
+        throw EFirebirdError::clientError(std::string("cannot lock the Firebird lock folder's guard: ") +
+                                          std::strerror(error));
+    }
 }
 
 // Makes the engine's lock folder inside the run folder (both this user's own, 0700): the
@@ -58,6 +103,14 @@ void setLockFolder()
         error = "the Firebird lock folder " + folder + " belongs to another user";
     } else if ((info.st_mode & 0777) != 0700 && ::fchmodat(run, name, 0700, 0) != 0) {
         error = "cannot restrict the Firebird lock folder " + folder + ": " + std::strerror(errno);
+    }
+    if (error.empty()) {
+        try {
+            takeLockFolder(run, name);
+        } catch (...) {
+            ::close(run);
+            throw;
+        }
     }
     ::close(run);
     if (!error.empty()) {

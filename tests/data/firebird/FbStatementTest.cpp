@@ -8,10 +8,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -594,6 +597,66 @@ TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+
+    if (savedLock) {
+        ::setenv("FIREBIRD_LOCK", savedLockValue.c_str(), 1);
+    } else {
+        ::unsetenv("FIREBIRD_LOCK");
+    }
+    if (savedRoot) {
+        ::setenv("MBRENDO_ROOT", savedRootValue.c_str(), 1);
+    } else {
+        ::unsetenv("MBRENDO_ROOT");
+    }
+    if (parent) {
+        ::unsetenv("RENDO_LOCK_TEST_ROOT");
+        std::filesystem::remove_all(root);
+    }
+}
+
+// The lock tables a killed process left in the lock folder are removed before the engine starts,
+// but only while no other process of ours has an engine on the folder (it holds the guard).
+TEST(FbEnvironmentDeathTest, LeftoverLockTablesAreRemovedOnlyWhenNoProcessUsesThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string root = std::getenv("RENDO_LOCK_TEST_ROOT") ? std::getenv("RENDO_LOCK_TEST_ROOT") : "";
+    const bool parent = root.empty();
+    if (parent) {
+        root = (std::filesystem::temp_directory_path() / "rendo-lock-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        ::setenv("RENDO_LOCK_TEST_ROOT", root.c_str(), 1);
+    }
+    const char* savedLock = std::getenv("FIREBIRD_LOCK");
+    const std::string savedLockValue = savedLock ? savedLock : "";
+    const char* savedRoot = std::getenv("MBRENDO_ROOT");
+    const std::string savedRootValue = savedRoot ? savedRoot : "";
+    ::setenv("MBRENDO_ROOT", root.c_str(), 1);
+    ::unsetenv("FIREBIRD_LOCK");
+
+    const std::string folder = root + "/run/firebird-lock";
+    const auto leave = [&](const std::string& name) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::ofstream(folder + "/" + name) << "a lock table";
+    };
+    const auto initializeKeeps = [&](const std::string& name) {
+        return [&folder, name] {
+            FbEnvironment::initialize();
+            std::_Exit(std::filesystem::exists(folder + "/" + name) ? 0 : 1);
+        };
+    };
+
+    leave("fb_lock_left");
+    EXPECT_EXIT(initializeKeeps("fb_lock_left")(), testing::ExitedWithCode(1), "") << "a leftover stays";
+
+    // Another process's engine runs on the folder: what is there is its own.
+    leave("fb_lock_live");
+    const int guard = ::open((root + "/run/firebird-lock.guard").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_SH), 0);
+    EXPECT_EXIT(initializeKeeps("fb_lock_live")(), testing::ExitedWithCode(0), "") << "a live table removed";
+    ::close(guard);
 
     if (savedLock) {
         ::setenv("FIREBIRD_LOCK", savedLockValue.c_str(), 1);

@@ -59,7 +59,7 @@ for target in "${targets[@]}"; do
         logs=("$log")
     else
         # libFuzzer's own jobs: each writes fuzz-<n>.log in the folder it starts in, and takes
-        # up what the others add to the corpus; the first job's stop by a crash fails the whole.
+        # up what the others add to the corpus; a crash in any job fails the whole run.
         jobdir=$work/$target.jobs
         rm -rf "$jobdir"
         mkdir -p "$jobdir"

@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace rendo {
 namespace {
@@ -555,26 +559,68 @@ TEST(FbAttachmentNames, RemoteNamesAreToldFromLocalPaths)
     }
 }
 
+// A machine root of the test's own for the lock-folder tests, with FIREBIRD_LOCK unset; the
+// variables are put back and the folder removed afterwards. A death test's child process runs
+// the test body again and finds the parent's root in the environment.
+class LockFolderRoot
+{
+public:
+    LockFolderRoot()
+    {
+        save("FIREBIRD_LOCK");
+        save("MBRENDO_ROOT");
+        if (const char* given = std::getenv("RENDO_LOCK_TEST_ROOT")) {
+            m_root = given;
+        } else {
+            m_root = (std::filesystem::temp_directory_path() / "rendo-lock-XXXXXX").string();
+            if (::mkdtemp(m_root.data()) == nullptr) {
+                throw std::runtime_error("cannot make a folder for the lock-folder test");
+            }
+            m_parent = true;
+            ::setenv("RENDO_LOCK_TEST_ROOT", m_root.c_str(), 1);
+        }
+        ::setenv("MBRENDO_ROOT", m_root.c_str(), 1);
+        ::unsetenv("FIREBIRD_LOCK");
+    }
+    ~LockFolderRoot()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        if (m_parent) {
+            ::unsetenv("RENDO_LOCK_TEST_ROOT");
+            std::error_code ec;
+            std::filesystem::remove_all(m_root, ec);
+        }
+    }
+    LockFolderRoot(const LockFolderRoot&) = delete;
+    LockFolderRoot& operator=(const LockFolderRoot&) = delete;
+
+    const std::string& path() const { return m_root; }
+
+private:
+    void save(const char* name)
+    {
+        const char* value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+
+    std::string m_root;
+    bool m_parent = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
 // Without FIREBIRD_LOCK, the lock folder is the user's own under the run folder, both 0700; a value
 // already set is kept. Runs in a child process, since the variable is read once per process.
 TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child process runs this body again; it finds the parent's folder in the environment.
-    std::string root = std::getenv("RENDO_LOCK_TEST_ROOT") ? std::getenv("RENDO_LOCK_TEST_ROOT") : "";
-    const bool parent = root.empty();
-    if (parent) {
-        root = (std::filesystem::temp_directory_path() / "rendo-lock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(root.data()), nullptr);
-        ::setenv("RENDO_LOCK_TEST_ROOT", root.c_str(), 1);
-    }
-    const char* savedLock = std::getenv("FIREBIRD_LOCK");
-    const std::string savedLockValue = savedLock ? savedLock : "";
-    const char* savedRoot = std::getenv("MBRENDO_ROOT");
-    const std::string savedRootValue = savedRoot ? savedRoot : "";
-    ::setenv("MBRENDO_ROOT", root.c_str(), 1);
-
-    ::unsetenv("FIREBIRD_LOCK");
+    const LockFolderRoot machine;
+    const std::string& root = machine.path();
     EXPECT_EXIT(
         {
             FbEnvironment::initialize();
@@ -597,21 +643,6 @@ TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-
-    if (savedLock) {
-        ::setenv("FIREBIRD_LOCK", savedLockValue.c_str(), 1);
-    } else {
-        ::unsetenv("FIREBIRD_LOCK");
-    }
-    if (savedRoot) {
-        ::setenv("MBRENDO_ROOT", savedRootValue.c_str(), 1);
-    } else {
-        ::unsetenv("MBRENDO_ROOT");
-    }
-    if (parent) {
-        ::unsetenv("RENDO_LOCK_TEST_ROOT");
-        std::filesystem::remove_all(root);
-    }
 }
 
 // The lock tables a killed process left in the lock folder are removed before the engine starts,
@@ -619,19 +650,8 @@ TEST(FbEnvironmentDeathTest, LockFolderIsPrivateUnlessAlreadySet)
 TEST(FbEnvironmentDeathTest, LeftoverLockTablesAreRemovedOnlyWhenNoProcessUsesThem)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string root = std::getenv("RENDO_LOCK_TEST_ROOT") ? std::getenv("RENDO_LOCK_TEST_ROOT") : "";
-    const bool parent = root.empty();
-    if (parent) {
-        root = (std::filesystem::temp_directory_path() / "rendo-lock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(root.data()), nullptr);
-        ::setenv("RENDO_LOCK_TEST_ROOT", root.c_str(), 1);
-    }
-    const char* savedLock = std::getenv("FIREBIRD_LOCK");
-    const std::string savedLockValue = savedLock ? savedLock : "";
-    const char* savedRoot = std::getenv("MBRENDO_ROOT");
-    const std::string savedRootValue = savedRoot ? savedRoot : "";
-    ::setenv("MBRENDO_ROOT", root.c_str(), 1);
-    ::unsetenv("FIREBIRD_LOCK");
+    const LockFolderRoot machine;
+    const std::string& root = machine.path();
 
     const std::string folder = root + "/run/firebird-lock";
     const auto leave = [&](const std::string& name) {
@@ -640,38 +660,22 @@ TEST(FbEnvironmentDeathTest, LeftoverLockTablesAreRemovedOnlyWhenNoProcessUsesTh
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
         std::ofstream(folder + "/" + name) << "a lock table";
     };
-    const auto initializeKeeps = [&](const std::string& name) {
-        return [&folder, name] {
-            FbEnvironment::initialize();
-            std::_Exit(std::filesystem::exists(folder + "/" + name) ? 0 : 1);
-        };
+    // In a child process, which starts the engine's environment afresh: 0 when the file is still there.
+    const auto keptByInitialize = [&folder](const std::string& name) {
+        FbEnvironment::initialize();
+        std::_Exit(std::filesystem::exists(folder + "/" + name) ? 0 : 1);
     };
 
     leave("fb_lock_left");
-    EXPECT_EXIT(initializeKeeps("fb_lock_left")(), testing::ExitedWithCode(1), "") << "a leftover stays";
+    EXPECT_EXIT(keptByInitialize("fb_lock_left"), testing::ExitedWithCode(1), "") << "a leftover stays";
 
     // Another process's engine runs on the folder: what is there is its own.
     leave("fb_lock_live");
     const int guard = ::open((root + "/run/firebird-lock.guard").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(guard, 0);
     ASSERT_EQ(::flock(guard, LOCK_SH), 0);
-    EXPECT_EXIT(initializeKeeps("fb_lock_live")(), testing::ExitedWithCode(0), "") << "a live table removed";
+    EXPECT_EXIT(keptByInitialize("fb_lock_live"), testing::ExitedWithCode(0), "") << "a live table removed";
     ::close(guard);
-
-    if (savedLock) {
-        ::setenv("FIREBIRD_LOCK", savedLockValue.c_str(), 1);
-    } else {
-        ::unsetenv("FIREBIRD_LOCK");
-    }
-    if (savedRoot) {
-        ::setenv("MBRENDO_ROOT", savedRootValue.c_str(), 1);
-    } else {
-        ::unsetenv("MBRENDO_ROOT");
-    }
-    if (parent) {
-        ::unsetenv("RENDO_LOCK_TEST_ROOT");
-        std::filesystem::remove_all(root);
-    }
 }
 
 // Shutting the engine down twice, with an attachment still open, is harmless, and the

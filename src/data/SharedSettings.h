@@ -6,6 +6,19 @@
 
 namespace rendo {
 
+// The values of ConnectionMode, as the settings files and the log-on store them (the field stays
+// a number so that what is read and written is the stored value itself).
+struct TConnectionMode
+{
+    enum : int
+    {
+        StandAlone = 0,
+        ClientServer = 1,
+        // The database server reached as in client/server, on a hosted desktop.
+        Third = 2
+    };
+};
+
 // The process-wide values that every layer reads by these names. The shell fills them at
 // start-up, the log-on and the data selection update a few; everything else only reads.
 // Paths are native paths without a trailing separator, except folders that name a place

@@ -8,6 +8,20 @@
 
 namespace rendo {
 
+// The values of a row's Gassan, as the data list stores them.
+struct TGassanKind
+{
+    enum : std::uint8_t
+    {
+        Normal = 0,
+        // Consolidated data, without and with branches; member rows hang under them.
+        Consolidated = 1,
+        ConsolidatedWithBranches = 2,
+        // A member row (distributed member data) of a consolidated data set.
+        Member = 10
+    };
+};
+
 // One row of the data list (DATALIST, DATALIST_EX or CHILD_DATALIST) in memory. Texts are
 // CP932 bytes; PasName is kept as the system database holds it.
 struct TDataListRec

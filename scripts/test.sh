@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: packages, configure, build, every test and
+# The whole test run on a fresh Debian 12 machine: packages, the formatting of every C++ source
+# (scripts/format-check.sh), configure, build, every test and
 # the package check; then the whole suite once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzz target (bench/fuzz.sh).
 #
@@ -13,6 +14,8 @@ sanitize_build=${SANITIZE_BUILD_DIR:-$here/build-sanitize}
 passes=" ${RENDO_TEST_PASSES:-plain sanitize fuzz} "
 
 "$here/scripts/install-deps.sh"
+# Every C++ source as the committed .clang-format has it, before anything is built.
+"$here/scripts/format-check.sh"
 
 if [[ $passes == *" plain "* ]]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test run on a fresh Debian 12 machine: packages, the formatting of every C++ source
-# (scripts/format-check.sh), configure, build, every test and
+# (scripts/format-check.sh) and the direction of the includes (scripts/layer-check.sh), configure, build, every test and
 # the package check; then the whole suite once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzz target (bench/fuzz.sh).
 #
@@ -16,6 +16,8 @@ passes=" ${RENDO_TEST_PASSES:-plain sanitize fuzz} "
 "$here/scripts/install-deps.sh"
 # Every C++ source as the committed .clang-format has it, before anything is built.
 "$here/scripts/format-check.sh"
+# No include under src/ pointing up the layers.
+"$here/scripts/layer-check.sh"
 
 if [[ $passes == *" plain "* ]]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,6 +1,6 @@
 #include "export/THojinZeiGenka19DataMake.h"
 
-#include "../data/TestDatabase.h"
+#include "TestDatabase.h"
 #include "calendar/EraTable.h"
 #include "data/AccInfo.h"
 #include "data/SharedSettings.h"

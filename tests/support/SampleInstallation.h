@@ -20,7 +20,8 @@ public:
     SampleInstallation(const SampleInstallation&) = delete;
     SampleInstallation& operator=(const SampleInstallation&) = delete;
 
-    // Runs the builder with --root and the extra arguments; its exit status, report and errors.
+    // Runs the builder with --root and the extra arguments; its exit status, report and errors. What
+    // a failed run made stays in the folder until the object goes.
     RunResult build(const QStringList& extraArguments = {}) const;
 
     const std::string& root() const { return m_root; }

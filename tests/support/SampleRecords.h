@@ -16,8 +16,8 @@ namespace rendo {
 TDataInfomationRec SampleDataInfo();
 
 // A row of the system database's data list (DATALIST) as a data set of the data selection has
-// it: a corporation (data kind 1, code kind 1) of group 10000 in its ninth year (2024-01-01 to
-// 2024-12-31), data version 15.0. The entry name is the trade name too.
+// it: data kind 1, code kind 1, group 10000, in its ninth year (2024-01-01 to 2024-12-31), data
+// version 15.0. The entry name is the trade name too.
 struct DataListRow
 {
     int rec = 1;

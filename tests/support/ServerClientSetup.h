@@ -27,6 +27,7 @@ public:
 
     // Makes vxaccdef.fdb from the schema's scripts and sets the client's settings. False, with
     // nothing made or changed, when no test server runs: the caller skips (TestServer::kNotStarted).
+    // A database error while the database is made is raised, with the settings unchanged.
     bool start(std::initializer_list<const char*> systemScripts = {"system.sql", "system-udr.sql"});
 
     // Makes a company database (vxacc.fdb of company.sql) through the server in a folder under

@@ -1,4 +1,5 @@
 #include "data/AccInfo.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/AccountNames.h"
 #include "data/DbErrorLog.h"
@@ -49,7 +50,6 @@ protected:
 
     void SetUp() override
     {
-        m_saved = Shared();
         m_savedInfo = AccInfo();
         ASSERT_TRUE(m_appData.isValid());
         Shared().ConnectionMode = 0;
@@ -64,7 +64,7 @@ protected:
     {
         m_module.reset();
         ClearProtectionKey();
-        Shared() = m_saved;
+        m_settings.restore();
         AccInfo() = m_savedInfo;
     }
 
@@ -166,7 +166,7 @@ protected:
     static std::unique_ptr<TestDatabase> s_templates;
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     TAccInfoRec m_savedInfo;
     std::unique_ptr<ScopedDataModule> m_module;
 };

@@ -1,3 +1,4 @@
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/AccInfo.h"
 #include "data/DbErrorLog.h"
@@ -34,7 +35,6 @@ class BranchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         m_savedSysDef = SysDef();
         m_savedAccInfo = AccInfo();
         ASSERT_TRUE(m_appData.isValid());
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
         SysDef() = m_savedSysDef;
         AccInfo() = m_savedAccInfo;
     }
@@ -128,7 +128,7 @@ protected:
 
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     TSysDefRec m_savedSysDef;
     TAccInfoRec m_savedAccInfo;
     std::unique_ptr<ScopedDataModule> m_module;

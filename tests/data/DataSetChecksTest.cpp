@@ -1,4 +1,5 @@
 #include "data/DataSetChecks.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/AccInfo.h"
 #include "data/DbErrorLog.h"
@@ -90,7 +91,6 @@ class DataSetChecksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         m_savedSysDef = SysDef();
         m_savedAccInfo = AccInfo();
         ASSERT_TRUE(m_appData.isValid());
@@ -141,7 +141,7 @@ protected:
     {
         TDM::SetDataCheckHook(nullptr);
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
         SysDef() = m_savedSysDef;
         AccInfo() = m_savedAccInfo;
     }
@@ -168,7 +168,7 @@ protected:
 
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     TSysDefRec m_savedSysDef;
     TAccInfoRec m_savedAccInfo;
     std::unique_ptr<ScopedDataModule> m_module;

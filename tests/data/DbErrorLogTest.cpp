@@ -1,4 +1,5 @@
 #include "data/DbErrorLog.h"
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
@@ -29,7 +30,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_saved = Shared();
         Shared().AppDataFolder = m_dir.path().toStdString();
         Shared().ComputerName = "PC01";
         Shared().OperatorCode = 100000001;
@@ -45,13 +45,13 @@ protected:
         SetCompanyDatabaseNameSource(nullptr);
         SetDbTerminateHook(nullptr);
         ResetDbErrorStateForTests();
-        Shared() = m_saved;
+        m_settings.restore();
     }
     std::string logPath() const { return m_dir.path().toStdString() + "/log/ErrFbAccess.log"; }
     std::string lastPath() const { return m_dir.path().toStdString() + "/log/ErrFbAccess.txt"; }
 
     QTemporaryDir m_dir;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     int m_terminateCalls = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/AccRegistry.h"
 #include "data/DbErrorLog.h"
@@ -42,7 +43,6 @@ class RegistryStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         m_savedSysDef = SysDef();
         ASSERT_TRUE(m_appData.isValid());
         ASSERT_TRUE(m_temp.isValid());
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
         SysDef() = m_savedSysDef;
     }
 
@@ -120,7 +120,7 @@ protected:
     TestDatabase m_db;
     QTemporaryDir m_appData;
     QTemporaryDir m_temp;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     TSysDefRec m_savedSysDef;
     std::unique_ptr<ScopedDataModule> m_module;
 };

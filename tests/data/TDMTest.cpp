@@ -1,4 +1,5 @@
 #include "data/TDM.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "calendar/EraTable.h"
 #include "calendar/Wareki.h"
@@ -43,7 +44,6 @@ class TDMTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         const std::string scripts = m_db.folder();
         const std::string systemScript =
@@ -70,7 +70,7 @@ protected:
     {
         TDM::SetDataCheckHook(nullptr);
         TDM::SetSyoriKidouHook(nullptr);
-        Shared() = m_saved;
+        m_settings.restore();
     }
     std::string dataPath() const { return m_db.folder() + "/DATA/1"; }
     std::string logText() const
@@ -81,12 +81,12 @@ protected:
 
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
 };
 
 TEST(TDMDatabaseNameTest, FollowsModeAndHost)
 {
-    const TSharedSettings saved = Shared();
+    SharedSettingsGuard settings;
     struct Case
     {
         int mode;
@@ -110,7 +110,6 @@ TEST(TDMDatabaseNameTest, FollowsModeAndHost)
         Shared().ConnectionMode = c.mode;
         EXPECT_EQ(TDM::DatabaseName(c.host, c.folder, "vxacc.fdb", c.drop), c.name) << c.mode << " " << c.host;
     }
-    Shared() = saved;
 }
 
 TEST_F(TDMTest, SystemDatabaseConnectsOnceAndStaysAsItWas)

@@ -1,3 +1,4 @@
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -36,7 +37,6 @@ class UserTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         std::filesystem::create_directories(m_db.folder() + "/sys");
         std::filesystem::create_directories(m_db.folder() + "/DATA/1");
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
     }
 
     void execDef(const std::string& sql, const std::vector<std::pair<const char*, std::int64_t>>& numbers,
@@ -132,7 +132,7 @@ protected:
 
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     std::unique_ptr<ScopedDataModule> m_module;
 };
 

@@ -1,6 +1,7 @@
 #include "export/THojinZeiGenka19DataMake.h"
 
-#include "../data/TestDatabase.h"
+#include "SharedSettingsGuard.h"
+#include "TestDatabase.h"
 #include "calendar/EraTable.h"
 #include "data/AccInfo.h"
 #include "data/SharedSettings.h"
@@ -64,7 +65,6 @@ protected:
     {
         SetEraTable({});
         m_savedInfo = AccInfo();
-        m_savedTemp = Shared().TempFolder;
         ASSERT_TRUE(m_dir.isValid());
         Shared().TempFolder = m_dir.path().toStdString();
         TAccInfoRec& info = AccInfo();
@@ -79,7 +79,7 @@ protected:
     void TearDown() override
     {
         AccInfo() = m_savedInfo;
-        Shared().TempFolder = m_savedTemp;
+        m_settings.restore();
         ClearEraTable();
     }
 
@@ -172,7 +172,7 @@ protected:
     RecordingMessageService m_messages;
     QTemporaryDir m_dir;
     TAccInfoRec m_savedInfo;
-    std::string m_savedTemp;
+    SharedSettingsGuard m_settings;
     bool m_olderLayout = false;
     pugi::xml_document m_read;
 };

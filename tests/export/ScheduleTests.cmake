@@ -6,8 +6,5 @@ rendo_add_test(schedule_tests
         ScheduleAmountsTest.cpp
         ScheduleBuilderTest.cpp
         ScheduleRowsTest.cpp
-        ../data/TestDatabase.cpp ../data/TestDatabase.h
-    LIBS export pugixml::pugixml)
-target_compile_definitions(schedule_tests PRIVATE
-    RENDO_SCHEMA_DIR="${PROJECT_SOURCE_DIR}/schema"
-    RENDO_RATES_TSV="${PROJECT_SOURCE_DIR}/src/export/declining_balance_rates.tsv")
+    USES support export pugixml::pugixml
+    DEFINITIONS RENDO_RATES_TSV="${PROJECT_SOURCE_DIR}/src/export/declining_balance_rates.tsv")

@@ -1,6 +1,7 @@
 #include "export/TComDataExport.h"
 
 #include "ExportTestSupport.h"
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "export/EDataExportError.h"
 #include "export/ProductRegistry.h"
@@ -45,7 +46,6 @@ protected:
         m_layout = MachineLayout::underRoot(m_root, &error);
         ASSERT_TRUE(m_layout.has_value()) << error.toStdString();
         std::filesystem::create_directory(m_root + "/tmp");
-        m_savedTemp = Shared().TempFolder;
         Shared().TempFolder = m_root + "/tmp";
         // Sub-keys of two majors; of the two that match 15 the one listed last counts.
         writeBytes(m_layout->registryFile(), "[SOFTWARE\\Stelko\\QuendraZaimu14]\r\n"
@@ -66,7 +66,7 @@ protected:
                                                  "Product=other\r\n"
                                                  "Version=9.9.9\r\n");
     }
-    void TearDown() override { Shared().TempFolder = m_savedTemp; }
+    void TearDown() override { m_settings.restore(); }
 
     std::unique_ptr<TestExport> make(int callerParameter, const std::string& exportFile = {},
                                      const TLinkKind& kind = TLinkKind())
@@ -93,7 +93,7 @@ protected:
     QTemporaryDir m_dir;
     std::string m_root;
     std::optional<MachineLayout> m_layout;
-    std::string m_savedTemp;
+    SharedSettingsGuard m_settings;
     const TProductKeys m_keys{"SOFTWARE\\Stelko", "QuendraZaimu", "QuendraZaimu"};
 };
 

@@ -1,6 +1,7 @@
 #include "export/TXmlSaveDoc.h"
 
 #include "ExportTestSupport.h"
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "export/XmlSaveError.h"
 
@@ -30,17 +31,16 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path().toStdString();
         std::filesystem::create_directory(spoolFolder());
-        m_savedTemp = Shared().TempFolder;
         Shared().TempFolder = spoolFolder();
     }
-    void TearDown() override { Shared().TempFolder = m_savedTemp; }
+    void TearDown() override { m_settings.restore(); }
 
     std::string spoolFolder() const { return m_folder + "/spool"; }
     std::string pathOf(const std::string& name) const { return m_folder + "/" + name; }
 
     QTemporaryDir m_dir;
     std::string m_folder;
-    std::string m_savedTemp;
+    SharedSettingsGuard m_settings;
 };
 
 TEST(TXmlSaveDocEscape, ReplacesTheFiveCharactersEverywhere)

@@ -6,7 +6,7 @@
 // once a later run has cleaned up.
 
 #include "ProgramRunSupport.h"
-#include "TestDatabase.h"
+#include "SampleInstallation.h"
 #include "util/IniFile.h"
 
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -40,34 +41,26 @@ class ExportFaultTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new TestDatabase();
-        s_root = s_folder->path("root");
-        const RunResult demo =
-            RunProgram(RENDO_DEMO_PROGRAM, {QStringLiteral("--root"), QString::fromStdString(s_root)});
+        s_sample = std::make_unique<SampleInstallation>();
+        const RunResult demo = s_sample->build();
         ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
         s_golden = ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml");
         ASSERT_FALSE(s_golden.empty());
     }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
+    static void TearDownTestSuite() { s_sample.reset(); }
     void SetUp() override
     {
         m_outDir =
-            s_folder->path("out-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            s_sample->path("out-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(m_outDir);
         m_out = m_outDir + "/slot1.xml";
     }
 
-    static std::string infoFile() { return s_root + "/ProgramData/QuendraZaimu/data/DATA/0001/vxacc.ini"; }
+    static std::string infoFile() { return s_sample->slotFolder(1) + "/vxacc.ini"; }
 
     static QProcessEnvironment environment(const Fault* fault)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MBRENDO_ROOT"), QString::fromStdString(s_root));
-        env.insert(QStringLiteral("MBRENDO_PASSWORD"), QString::fromUtf8(kAdminPassword));
+        QProcessEnvironment env = s_sample->environment(kAdminPassword);
         env.remove(QStringLiteral("FIREBIRD_LOCK"));
         if (fault) {
             env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENDO_FAILING_IO));
@@ -100,15 +93,13 @@ protected:
         return names;
     }
 
-    static TestDatabase* s_folder;
-    static std::string s_root;
+    static std::unique_ptr<SampleInstallation> s_sample;
     static std::string s_golden;
     std::string m_outDir;
     std::string m_out;
 };
 
-TestDatabase* ExportFaultTest::s_folder = nullptr;
-std::string ExportFaultTest::s_root;
+std::unique_ptr<SampleInstallation> ExportFaultTest::s_sample;
 std::string ExportFaultTest::s_golden;
 
 // Each call of each kind fails in turn, until a run no longer meets the fault: every failed

@@ -1,5 +1,6 @@
 // The connection part of the system settings file: defaults, sections per mode, last mode.
 
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "logon/AppIniCreate.h"
 #include "util/Cp932.h"
@@ -16,14 +17,13 @@ namespace {
 class AppIniSettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_saved = Shared(); }
-    void TearDown() override { Shared() = m_saved; }
+    void TearDown() override { m_settings.restore(); }
 
     std::string path() const { return m_folder.path().toStdString() + "/QuendraZaimu.ini"; }
     TAppIniSettings settings() const { return TAppIniSettings(path(), "DEFUSER", "defpass"); }
 
     QTemporaryDir m_folder;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
 };
 
 TEST_F(AppIniSettingsTest, DefaultSettingsOnAMissingFileAreForTheOwnerOnly)

@@ -3,6 +3,7 @@
 // ways out.
 
 #include "logon/TAppIniCreateBox.h"
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "util/IniFile.h"
 #include "util/RecordingInputService.h"
@@ -27,12 +28,11 @@ class TAppIniCreateBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         Shared().ServerDirName = "Server";
         Shared().ConnectionMode = 1;
         m_path = m_folder.path().toStdString() + "/settings.ini";
     }
-    void TearDown() override { Shared() = m_saved; }
+    void TearDown() override { m_settings.restore(); }
 
     // A settings file with this SERVER section, and the dialog on it, shown.
     void open(const std::string& server, const std::string& more = std::string())
@@ -62,7 +62,7 @@ protected:
     void clickOk() const { QTest::mouseClick(child<QPushButton>("btnOK"), Qt::LeftButton); }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     QTemporaryDir m_folder;
     std::string m_path;
     std::unique_ptr<TAppIniCreateBox> m_box;

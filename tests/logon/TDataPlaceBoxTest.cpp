@@ -6,6 +6,7 @@
 #include "logon/TDataPlaceList.h"
 
 #include "DataListTestSupport.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -54,7 +55,6 @@ class DataPlaceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         fs::create_directories(m_db.folder() + "/DATA");
         m_db.create("DATA/vxaccdef.fdb", std::string(RENDO_SCHEMA_DIR) + "/system.sql");
@@ -75,7 +75,7 @@ protected:
     {
         m_box.reset();
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
     }
 
     std::string sdf() const { return m_db.folder() + "/DATA"; }
@@ -110,7 +110,7 @@ protected:
         ASSERT_EQ(m_box->CurrentRow(), row);
     }
 
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     QTemporaryDir m_appData;
     TestDatabase m_db;
     std::unique_ptr<ScopedDataModule> m_module;

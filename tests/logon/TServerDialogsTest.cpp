@@ -5,6 +5,7 @@
 #include "logon/TServerSentakuBox.h"
 #include "logon/TWhichDataSetBox.h"
 
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -57,7 +58,6 @@ class ServerDialogsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         std::filesystem::create_directories(m_db.folder() + "/DATA");
         m_db.create("DATA/vxaccdef.fdb", std::string(RENDO_SCHEMA_DIR) + "/system.sql");
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_settings.restore();
     }
 
     // Slots of the shared server: drive, REC, data name (empty: a free slot), group.
@@ -101,7 +101,7 @@ protected:
         transaction.commit();
     }
 
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     QTemporaryDir m_appData;
     TestDatabase m_db;
     std::unique_ptr<ScopedDataModule> m_module;

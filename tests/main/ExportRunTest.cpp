@@ -1,5 +1,6 @@
 #include "main/ExportRun.h"
 
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "export/TComDataExport.h"
 #include "export/TXmlSaveDoc.h"
@@ -42,7 +43,7 @@ TEST(ExportRunTest, TheRunSaysWhenControlCharactersWereWrittenAsSpaces)
     const std::optional<MachineLayout> layout = MachineLayout::underRoot(root, &error);
     ASSERT_TRUE(layout) << error.toStdString();
     std::filesystem::create_directory(root + "/tmp");
-    const std::string savedTemp = Shared().TempFolder;
+    SharedSettingsGuard settings;
     Shared().TempFolder = root + "/tmp";
 
     OneNameExport descriptor("/opt/rendo/bin/mirabos-rendo", 1, root + "/out.xml",
@@ -61,8 +62,6 @@ TEST(ExportRunTest, TheRunSaysWhenControlCharactersWereWrittenAsSpaces)
     EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);
     EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("制御文字が 2 文字")))
         << messages.shown()[0].text.toStdString();
-
-    Shared().TempFolder = savedTemp;
 }
 
 } // namespace

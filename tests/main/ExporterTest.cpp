@@ -3,6 +3,7 @@
 // and what it leaves behind in the databases and files.
 
 #include "ProgramRunSupport.h"
+#include "SampleInstallation.h"
 #include "TestDatabase.h"
 #include "data/DataSetHolderLock.h"
 #include "data/firebird/FbAttachment.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <pugixml.hpp>
 #include <set>
 #include <sys/file.h>
@@ -129,37 +131,21 @@ class ExporterTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new TestDatabase();
-        s_root = s_folder->path("root");
-        const RunResult demo =
-            RunProgram(RENDO_DEMO_PROGRAM, {QStringLiteral("--root"), QString::fromStdString(s_root)});
+        s_sample = std::make_unique<SampleInstallation>();
+        s_root = s_sample->root();
+        const RunResult demo = s_sample->build();
         ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
+    static void TearDownTestSuite() { s_sample.reset(); }
 
-    static std::string dataFolder(int slot)
-    {
-        char name[8];
-        std::snprintf(name, sizeof name, "%04d", slot);
-        return s_root + "/ProgramData/QuendraZaimu/data/DATA/" + name;
-    }
-    static std::string outPath(const std::string& name) { return s_folder->path(name); }
+    static std::string dataFolder(int slot) { return s_sample->slotFolder(slot); }
+    static std::string outPath(const std::string& name) { return s_sample->path(name); }
 
     static RunResult run(const QStringList& arguments, const char* password = kAdminPassword,
                          const QProcessEnvironment& extra = QProcessEnvironment(),
                          const std::string& workingFolder = std::string())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MBRENDO_ROOT"), QString::fromStdString(s_root));
-        if (password) {
-            environment.insert(QStringLiteral("MBRENDO_PASSWORD"), QString::fromUtf8(password));
-        } else {
-            environment.remove(QStringLiteral("MBRENDO_PASSWORD"));
-        }
+        QProcessEnvironment environment = s_sample->environment(password);
         for (const QString& key : extra.keys()) {
             environment.insert(key, extra.value(key));
         }
@@ -191,7 +177,7 @@ protected:
         transaction.commit();
         return values;
     }
-    static std::string systemDatabase() { return s_root + "/ProgramData/QuendraZaimu/data/vxaccdef.fdb"; }
+    static std::string systemDatabase() { return s_sample->systemDatabase(); }
 
     // Nothing of a run may stay behind: no log-on row, the data set not marked in use.
     // Waits until the data set's information says "in use" (the exporter has it open).
@@ -216,11 +202,11 @@ protected:
         }
     }
 
-    static TestDatabase* s_folder;
+    static std::unique_ptr<SampleInstallation> s_sample;
     static std::string s_root;
 };
 
-TestDatabase* ExporterTest::s_folder = nullptr;
+std::unique_ptr<SampleInstallation> ExporterTest::s_sample;
 std::string ExporterTest::s_root;
 
 TEST_F(ExporterTest, WritesTheFileOfASlotAndClosesEverythingAgain)

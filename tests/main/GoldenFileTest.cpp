@@ -3,6 +3,7 @@
 // working). The fixture covers every schedule and the cases of each; it is read under the three
 // rounding modes of depreciation amounts, which change only the lump-sum share.
 
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "calendar/EraTable.h"
 #include "data/AccInfo.h"
@@ -109,7 +110,6 @@ protected:
     {
         SetEraTable({});
         m_savedInfo = AccInfo();
-        m_savedTemp = Shared().TempFolder;
         ASSERT_TRUE(m_dir.isValid());
         Shared().TempFolder = m_dir.path().toStdString();
         QString error;
@@ -127,7 +127,7 @@ protected:
     {
         DM().IBDatabaseDAT.detach();
         AccInfo() = m_savedInfo;
-        Shared().TempFolder = m_savedTemp;
+        m_settings.restore();
         ClearEraTable();
     }
 
@@ -176,7 +176,7 @@ protected:
     QTemporaryDir m_dir;
     std::optional<MachineLayout> m_layout;
     TAccInfoRec m_savedInfo;
-    std::string m_savedTemp;
+    SharedSettingsGuard m_settings;
 };
 
 TEST_F(GoldenFileTest, FixtureFileMatchesTheHandWorkedFileUnderEachRoundingMode)

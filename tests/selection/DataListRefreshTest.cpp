@@ -4,6 +4,7 @@
 
 #include "DataListTestSupport.h"
 #include "DemoRoot.h"
+#include "SharedSettingsGuard.h"
 #include "data/DataSetChecks.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -111,8 +112,7 @@ protected:
         TDM::SetDataCheckHook(nullptr);
         m_dm.reset();
         m_machine.reset();
-        Shared() = m_savedShared;
-        AppInfo() = m_savedInfo;
+        m_settings.restore();
     }
 
     // A folder holding a copy of the first sample company database.
@@ -172,8 +172,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_savedShared = Shared();
-    TAppInfoRec m_savedInfo = AppInfo();
+    SharedSettingsGuard m_settings;
     QTemporaryDir m_dir;
     std::string m_root;
     std::string m_companyDb;

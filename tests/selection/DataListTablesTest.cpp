@@ -1,4 +1,5 @@
 #include "selection/DataListTables.h"
+#include "SharedSettingsGuard.h"
 #include "util/ShiftJisText.h"
 
 #include "data/SharedSettings.h"
@@ -74,7 +75,7 @@ TEST(DataListPathsTest, LocalPathOfSharedRowsIsTheWorkingCopy)
         EXPECT_EQ(LocalPathOf(row, "/sys/DATA"), c.localPath) << c.pasName;
     }
 
-    const TSharedSettings saved = Shared();
+    SharedSettingsGuard settings;
     Shared().SystemDataFolder = "/sys/DATA";
     TDataListRec shared;
     shared.Rec = 3;
@@ -88,7 +89,6 @@ TEST(DataListPathsTest, LocalPathOfSharedRowsIsTheWorkingCopy)
     SetLocalPath(shared);
     EXPECT_EQ(shared.LocalPath, "/mnt/share/co");
     EXPECT_EQ(shared.NetDrive, 0);
-    Shared() = saved;
 }
 
 TEST(DataListNamesTest, StatusNamesAndDataKinds)

@@ -3,9 +3,9 @@
 // is refused; the client/server look of the dialog.
 
 #include "DataListTestSupport.h"
-#include "TestDatabase.h"
+#include "SampleRecords.h"
+#include "ServerClientSetup.h"
 #include "TestServer.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
@@ -19,9 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,27 +31,13 @@ class TDataSentakuBoxServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = TestServer::host();
-        if (m_server.empty()) {
+        if (!m_client.start()) {
             GTEST_SKIP() << TestServer::kNotStarted;
         }
-        m_options = TestServer::options();
-        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
-        m_companyPath = m_db.path("DATA/0001");
-        std::filesystem::create_directories(m_companyPath);
-        TestServer::create(m_server, companyFile(), {"company.sql"});
-        m_saved = Shared();
-        Shared().ConnectionMode = 1;
-        Shared().DatabaseHost = m_server;
-        Shared().SystemDataFolder = m_db.folder();
-        Shared().DatabaseUser = m_options.user;
-        Shared().DatabasePassword = m_options.password;
-        Shared().AppDataFolder = m_appData.path().toStdString();
-        Shared().GroupId = 10000;
+        m_companyPath = m_client.createCompany("DATA/0001");
         Shared().OperatorCode = 100000010;
         Shared().OperatorJobLevel = 9;
         Shared().CurrentDataPath.clear();
-        ResetDbErrorStateForTests();
         m_module = std::make_unique<ScopedDataModule>();
         ASSERT_TRUE(DM().fnAccDefConnected("", 1));
         ASSERT_TRUE(fnGetSysDef());
@@ -61,30 +45,17 @@ protected:
                [](FbStatement& s) { s.param("N").setText(ToCp932(QStringLiteral("佐藤"))); });
         RunSql("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME) VALUES (10000, 10, :N)",
                [](FbStatement& s) { s.param("N").setText(ToCp932(QStringLiteral("管理者"))); });
-        addRow(1, "0001", m_companyPath, 0);
+        InsertDataListRow({.rec = 1,
+                           .entText = ToCp932(QStringLiteral("サーバー商事")),
+                           .pasName = m_companyPath,
+                           .dataCode = "0001"});
     }
     void TearDown() override
     {
-        if (!m_server.empty()) {
-            m_box.reset();
-            m_module.reset();
-            Shared() = m_saved;
-        }
+        m_box.reset();
+        m_module.reset();
     }
     std::string companyFile() const { return m_companyPath + "/vxacc.fdb"; }
-    static void addRow(int rec, const char* code, const std::string& path, int dataLock)
-    {
-        RunSql("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, KISHU, "
-               "KIMATU, DATALOCK, VER_MAJOR, VER_MINOR1, DATACODE) VALUES (:REC, 10000, :E, :E, :P, 1, 1, 9, "
-               "'2024-01-01', '2024-12-31', :LOCK, 15, 0, :CODE)",
-               [&](FbStatement& s) {
-                   s.param("REC").setInteger(rec);
-                   s.param("E").setText(ToCp932(QStringLiteral("サーバー商事")));
-                   s.param("P").setText(path);
-                   s.param("LOCK").setInteger(dataLock);
-                   s.param("CODE").setText(code);
-               });
-    }
     TDataSentakuBox& open()
     {
         m_box = std::make_unique<TDataSentakuBox>();
@@ -96,11 +67,10 @@ protected:
         return *m_box;
     }
 
-    std::string m_server;
-    FbConnectOptions m_options;
-    TestDatabase m_db;
-    QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    ServerClientSetup m_client;
+    const std::string& m_server = m_client.server();
+    const FbConnectOptions& m_options = m_client.options();
+    const TestDatabase& m_db = m_client.db();
     std::string m_companyPath;
     RecordingMessageService m_messages;
     std::unique_ptr<ScopedDataModule> m_module;

@@ -2,18 +2,15 @@
 // system database's data list, otherwise the company database itself and whether somebody
 // else has it attached on the server.
 
-#include "TestDatabase.h"
+#include "ServerClientSetup.h"
 #include "TestServer.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
 #include "data/firebird/FbStatement.h"
-#include "data/firebird/FbTransaction.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -35,63 +32,28 @@ class DataInfoServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = TestServer::host();
-        if (m_server.empty()) {
+        if (!m_client.start()) {
             GTEST_SKIP() << TestServer::kNotStarted;
         }
-        m_options = TestServer::options();
-        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
-        m_companyPath = m_db.path("DATA/0001");
-        fs::create_directories(m_companyPath);
-        TestServer::create(m_server, m_companyPath + "/vxacc.fdb", {"company.sql"});
+        m_companyPath = m_client.createCompany("DATA/0001");
         run("vxacc", "INSERT INTO ACCDEF1 (REC, SHOUGOU, NENDO, CLOUD_LINE, READ_ONLY) VALUES (1, :S, 8, 1, 1)",
             [](FbStatement& s) { s.param("S").setText(Sjis("本社商事")); });
         run("vxaccdef", "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME) VALUES (10000, 5, :N)",
             [](FbStatement& s) { s.param("N").setText(Sjis("佐藤")); });
         run("vxaccdef", "INSERT INTO DATAPLACEMAN (REC, NAME, PATH) VALUES (1, 'extra', '/extra')");
-
-        m_saved = Shared();
-        Shared().ConnectionMode = 1;
-        Shared().DatabaseHost = m_server;
-        Shared().SystemDataFolder = m_db.folder();
-        Shared().DatabaseUser = m_options.user;
-        Shared().DatabasePassword = m_options.password;
-        Shared().AppDataFolder = m_appData.path().toStdString();
-        Shared().GroupId = 10000;
-        ResetDbErrorStateForTests();
-    }
-    void TearDown() override
-    {
-        if (!m_server.empty()) {
-            Shared() = m_saved;
-        }
     }
 
     // One statement on the system database ("vxaccdef") or the company database ("vxacc").
     void run(const std::string& database, const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
     {
-        const std::string file =
-            database == "vxaccdef" ? m_db.path("vxaccdef.fdb") : m_companyPath + "/" + database + ".fdb";
-        FbAttachment attachment;
-        attachment.attach(m_server + ":" + file, m_options);
-        FbTransaction transaction(attachment);
-        transaction.start();
-        {
-            FbStatement statement(attachment, transaction);
-            statement.setSql(sql);
-            if (bind) {
-                bind(statement);
-            }
-            statement.execute();
-        }
-        transaction.commit();
+        m_client.run(database == "vxaccdef" ? m_db.path("vxaccdef.fdb") : m_companyPath + "/" + database + ".fdb", sql,
+                     bind);
     }
 
-    std::string m_server;
-    FbConnectOptions m_options;
-    TestDatabase m_db;
-    QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    ServerClientSetup m_client;
+    const std::string& m_server = m_client.server();
+    const FbConnectOptions& m_options = m_client.options();
+    const TestDatabase& m_db = m_client.db();
     std::string m_companyPath;
 };
 

@@ -2,14 +2,11 @@
 // location-aware file operations go through the server's procedures, and the server's
 // list of attached databases answers AccDatInConnection.
 
-#include "TestDatabase.h"
+#include "ServerClientSetup.h"
 #include "TestServer.h"
-#include "data/DbErrorLog.h"
-#include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "util/RecordingMessageService.h"
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,32 +23,14 @@ class DataModuleServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = TestServer::host();
-        if (m_server.empty()) {
+        if (!m_client.start()) {
             GTEST_SKIP() << TestServer::kNotStarted;
-        }
-        const FbConnectOptions options = TestServer::options();
-        TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
-        m_saved = Shared();
-        Shared().ConnectionMode = 1;
-        Shared().DatabaseHost = m_server;
-        Shared().SystemDataFolder = m_db.folder();
-        Shared().DatabaseUser = options.user;
-        Shared().DatabasePassword = options.password;
-        Shared().AppDataFolder = m_appData.path().toStdString();
-        ResetDbErrorStateForTests();
-    }
-    void TearDown() override
-    {
-        if (!m_server.empty()) {
-            Shared() = m_saved;
         }
     }
 
-    std::string m_server;
-    TestDatabase m_db;
-    QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    ServerClientSetup m_client;
+    const std::string& m_server = m_client.server();
+    const TestDatabase& m_db = m_client.db();
 };
 
 TEST_F(DataModuleServerTest, FileOperationsGoThroughTheServer)
@@ -93,10 +72,9 @@ TEST_F(DataModuleServerTest, TheServerListsTheSystemDatabaseAsAttached)
     EXPECT_TRUE(DM().AccDatInConnection(0, "", 1, m_db.folder()));
     // Another database attached on the server, in a folder whose name has capitals, is
     // not taken for ours.
-    const FbConnectOptions options = TestServer::options();
     fs::create_directories(m_db.path("Other"));
     FbAttachment other;
-    other.create(m_server + ":" + m_db.path("Other/vxacc.fdb"), options, 8192, false);
+    other.create(m_server + ":" + m_db.path("Other/vxacc.fdb"), m_client.options(), 8192, false);
     // Let go, it is not; and it is back afterwards. The server may take a moment to close
     // the file after the last detach, so a few looks are allowed.
     bool seen = true;

@@ -4,6 +4,7 @@
 #include "shell/AppEnvironment.h"
 #include "DemoRoot.h"
 #include "ExportTestSupport.h"
+#include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
 #include "platform/SystemFolders.h"
 #include "shell/SystemSettings.h"
@@ -46,7 +47,6 @@ class AppEnvironmentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         m_savedInfo = AppInfo();
         if (const char* temp = std::getenv("TEMP")) {
             m_hadTemp = true;
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        Shared() = m_saved;
+        m_settings.restore();
         AppInfo() = m_savedInfo;
         if (m_hadTemp) {
             ::setenv("TEMP", m_temp.c_str(), 1);
@@ -86,7 +86,7 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_settings;
     TAppInfoRec m_savedInfo;
     bool m_hadTemp = false;
     std::string m_temp;

@@ -35,7 +35,6 @@ struct TestServer
                                 "SJIS_0208"};
     }
 
-#ifdef RENDO_SCHEMA_DIR
     // Creates a database through the server at path (as the server sees it) and runs the
     // schema's script files on it in order; creator stays attached to it.
     static void create(FbAttachment& creator, const std::string& server, const std::string& path,
@@ -53,7 +52,6 @@ struct TestServer
         FbAttachment creator;
         create(creator, server, path, scripts);
     }
-#endif
 };
 
 } // namespace rendo

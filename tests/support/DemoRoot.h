@@ -1,7 +1,6 @@
 #pragma once
 
-#include "data/SharedSettings.h"
-#include "shell/TAppInfoRec.h"
+#include "SharedSettingsGuard.h"
 
 #include <memory>
 #include <string>
@@ -47,8 +46,8 @@ private:
 
 // The program's start on the sample installation, for one test: Run points MBRENDO_ROOT at the
 // installation, runs phases A and B of the environment and clears the error log's state;
-// Restore (or the destructor) puts the shared settings and the product description back as
-// they were when the object was made.
+// Restore (or the destructor) puts MBRENDO_ROOT and the process-wide settings
+// (SharedSettingsGuard) back as they were when the object was made.
 class DemoStartup
 {
 public:
@@ -61,8 +60,7 @@ public:
     void Restore();
 
 private:
-    TSharedSettings m_saved;
-    TAppInfoRec m_savedInfo;
+    SharedSettingsGuard m_settings;
     std::unique_ptr<ScopedMachineRoot> m_machine;
     bool m_restored = false;
 };

@@ -70,7 +70,7 @@ ScopedMachineRoot::~ScopedMachineRoot()
     }
 }
 
-DemoStartup::DemoStartup() : m_saved(Shared()), m_savedInfo(AppInfo()) {}
+DemoStartup::DemoStartup() = default;
 
 DemoStartup::~DemoStartup()
 {
@@ -97,8 +97,7 @@ void DemoStartup::Restore()
     }
     m_restored = true;
     m_machine.reset();
-    Shared() = m_saved;
-    AppInfo() = m_savedInfo;
+    m_settings.restore();
 }
 
 } // namespace rendo

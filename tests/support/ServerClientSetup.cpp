@@ -1,0 +1,59 @@
+#include "ServerClientSetup.h"
+
+#include "TestServer.h"
+#include "data/DbErrorLog.h"
+#include "data/SharedSettings.h"
+#include "data/firebird/FbTransaction.h"
+
+#include <filesystem>
+
+namespace rendo {
+
+bool ServerClientSetup::start(std::initializer_list<const char*> systemScripts)
+{
+    m_server = TestServer::host();
+    if (m_server.empty()) {
+        return false;
+    }
+    m_options = TestServer::options();
+    TestServer::create(m_server, m_db.path("vxaccdef.fdb"), systemScripts);
+    m_settings = std::make_unique<SharedSettingsGuard>();
+    TSharedSettings& shared = Shared();
+    shared.ConnectionMode = TConnectionMode::ClientServer;
+    shared.DatabaseHost = m_server;
+    shared.SystemDataFolder = m_db.folder();
+    shared.DatabaseUser = m_options.user;
+    shared.DatabasePassword = m_options.password;
+    shared.AppDataFolder = m_appData.path().toStdString();
+    shared.GroupId = 10000;
+    ResetDbErrorStateForTests();
+    return true;
+}
+
+std::string ServerClientSetup::createCompany(const std::string& relativeFolder) const
+{
+    const std::string folder = m_db.path(relativeFolder);
+    std::filesystem::create_directories(folder);
+    TestServer::create(m_server, folder + "/vxacc.fdb", {"company.sql"});
+    return folder;
+}
+
+void ServerClientSetup::run(const std::string& databasePath, const std::string& sql,
+                            const std::function<void(FbStatement&)>& bind) const
+{
+    FbAttachment attachment;
+    attachment.attach(m_server + ":" + databasePath, m_options);
+    FbTransaction transaction(attachment);
+    transaction.start();
+    {
+        FbStatement statement(attachment, transaction);
+        statement.setSql(sql);
+        if (bind) {
+            bind(statement);
+        }
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+} // namespace rendo

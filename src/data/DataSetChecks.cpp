@@ -161,7 +161,7 @@ int CheckAccDatDamage(const std::string& host, const std::string& dataPath, int 
     const std::string file = JoinFolder(dataPath, Shared().CompanyDbFileName);
     // Over the network only to a database server: a stand-alone data set is on this computer
     // whatever host name the settings still hold.
-    const bool remote = Shared().ConnectionMode != 0 && !host.empty() && host != kLocalHost;
+    const bool remote = Shared().ConnectionMode != TConnectionMode::StandAlone && !host.empty() && host != kLocalHost;
     const AccDatCheckResult check = remote ? CheckAccDatFile(dm, ServiceProtocol::Tcp, host, file)
                                            : CheckAccDatFile(dm, ServiceProtocol::Local, std::string(), file);
     if (check.outcome == AccDatCheckResult::Sound) {
@@ -204,10 +204,10 @@ TDataListKey GetDataListKey(const std::string& dataPath)
         return {};
     }
     const int mode = Shared().ConnectionMode;
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         return GetDataListKeyInDataFolder(dataPath, Shared().SystemDataFolder);
     }
-    if (mode != 1 && mode != 2) {
+    if (!TConnectionMode::ThroughServer(mode)) {
         return {};
     }
     TDM& dm = DM();

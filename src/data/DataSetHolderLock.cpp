@@ -85,7 +85,7 @@ bool CompanyDatabaseAttached(const std::string& folder)
 
 HolderState RecoverAbandonedDataSet(const std::string& folder)
 {
-    if (Shared().ConnectionMode != 0) {
+    if (Shared().ConnectionMode != TConnectionMode::StandAlone) {
         return HolderState::NotInUse;
     }
     TDataInfomation info;

@@ -17,6 +17,8 @@ struct TConnectionMode
         // The database server reached as in client/server, on a hosted desktop.
         Third = 2
     };
+    // Whether the databases and their files are reached through the database server.
+    static constexpr bool ThroughServer(int mode) { return mode == ClientServer || mode == Third; }
 };
 
 // The process-wide values that every layer reads by these names. The shell fills them at

@@ -90,7 +90,7 @@ TDM::~TDM()
 std::string TDM::DatabaseName(const std::string& host, const std::string& folder, const std::string& file,
                               bool dropVariant)
 {
-    const bool clientServer = Shared().ConnectionMode != 0;
+    const bool clientServer = Shared().ConnectionMode != TConnectionMode::StandAlone;
     const bool remote = clientServer && !host.empty() && (dropVariant || host != kLocalHost);
     if (remote) {
         return host + ":" + JoinDataPath(folder, file);
@@ -100,7 +100,7 @@ std::string TDM::DatabaseName(const std::string& host, const std::string& folder
 
 std::string TDM::serviceHost(const std::string& host) const
 {
-    return Shared().ConnectionMode != 0 && host != kLocalHost ? host : std::string();
+    return Shared().ConnectionMode != TConnectionMode::StandAlone && host != kLocalHost ? host : std::string();
 }
 
 bool TDM::connectDatabase(FbAttachment& database, const std::string& host, const std::string& folder,
@@ -411,54 +411,54 @@ std::string TDM::ServerLongToShortFileName(const std::string& longPath)
 
 bool TDM::DataFileExists(const std::string& path, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         std::error_code ec;
         return std::filesystem::is_regular_file(path, ec);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("FExist", path, "");
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("FExist", path, "");
 }
 
 bool TDM::DataDirExists(const std::string& path, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         std::error_code ec;
         return std::filesystem::is_directory(path, ec);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("DExist", path, "");
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("DExist", path, "");
 }
 
 bool TDM::DataForceDir(const std::string& path, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         return EnsureFolder(path);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("MkDir", path, "");
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("MkDir", path, "");
 }
 
 bool TDM::DataRemoveDir(const std::string& path, int mode, bool toRecycleBin)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         return ProtectedDelete(path, toRecycleBin, true);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("RmDir", path, "");
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("RmDir", path, "");
 }
 
 bool TDM::DataDeleteFile(const std::string& path, int mode, bool toRecycleBin)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         return ProtectedDelete(path, toRecycleBin, true);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("FDel", path, "");
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("FDel", path, "");
 }
 
 bool TDM::DataMoveFile(const std::string& source, const std::string& destination, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         std::error_code ec;
         std::filesystem::rename(source, destination, ec);
         return !ec;
     }
-    if (mode != 1 && mode != 2) {
+    if (!TConnectionMode::ThroughServer(mode)) {
         return false;
     }
     return ServerFileOperation("FCopy", source, destination) && ServerFileOperation("FDel", source, "");
@@ -466,22 +466,22 @@ bool TDM::DataMoveFile(const std::string& source, const std::string& destination
 
 bool TDM::DataCopyFile(const std::string& source, const std::string& destination, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         return ProtectedCopy(source, destination);
     }
-    return (mode == 1 || mode == 2) && ServerFileOperation("FCopy", source, destination);
+    return TConnectionMode::ThroughServer(mode) && ServerFileOperation("FCopy", source, destination);
 }
 
 std::string TDM::DataShortFileName(const std::string& path, int mode)
 {
-    if (mode == 0) {
+    if (mode == TConnectionMode::StandAlone) {
         try {
             return ShortPath(path);
         } catch (const std::exception&) {
             return path;
         }
     }
-    if (mode == 1 || mode == 2) {
+    if (TConnectionMode::ThroughServer(mode)) {
         return ServerLongToShortFileName(path);
     }
     return std::string();

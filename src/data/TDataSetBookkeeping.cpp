@@ -33,7 +33,7 @@ void TDataSetBookkeeping::afterConnect(const std::string& dataPath)
 {
     TDataInfomationRec rec;
     const bool read = readRecord(rec);
-    if (Shared().ConnectionMode != 0) {
+    if (Shared().ConnectionMode != TConnectionMode::StandAlone) {
         return;
     }
     // Held until the close, so that a later run can tell this "in use" from one left by a
@@ -58,7 +58,7 @@ void TDataSetBookkeeping::beforeClose(const std::string& dataPath, int updateInf
     TDataInfomationRec rec;
     const bool read = readRecord(rec);
     rec.Status = 1;
-    if (updateInformation == 1 && Shared().ConnectionMode == 0) {
+    if (updateInformation == 1 && Shared().ConnectionMode == TConnectionMode::StandAlone) {
         if (read) {
             m_info.WriteIniFile(dataPath, std::string(), rec);
         } else {

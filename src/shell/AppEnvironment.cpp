@@ -180,7 +180,7 @@ bool AppEnvironment::RunPhaseB(QString& failureMessage)
         }
 
         shared.WindowsUserName = WindowsUserName();
-        if (shared.ConnectionMode == 2) {
+        if (shared.ConnectionMode == TConnectionMode::Third) {
             shared.ComputerName = shared.WindowsUserName.empty() ? "ANONYMOUS" : shared.WindowsUserName;
         } else {
             const std::string name = ComputerName();

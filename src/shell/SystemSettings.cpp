@@ -25,7 +25,7 @@ std::string SystemSettingsPath()
 bool WriteDefaultSystemSettings(const std::string& path, QString* error)
 {
     TSharedSettings& shared = Shared();
-    if (shared.ConnectionMode == 0) {
+    if (shared.ConnectionMode == TConnectionMode::StandAlone) {
         shared.DatabaseHost.clear();
     }
     IniFile file(path);

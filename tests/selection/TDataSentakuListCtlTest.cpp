@@ -28,6 +28,14 @@ namespace fs = std::filesystem;
 
 const std::string kCircled1 = "\x87\x40"; // ①, a CP932 extension character
 
+// The session of this process with a group that has no rows.
+TDataSession OtherGroupSession()
+{
+    TDataSession session = TDataSession::Current();
+    session.GroupId = 30000;
+    return session;
+}
+
 std::vector<int> Recs(const TDataSentakuListCtl& list)
 {
     std::vector<int> recs;
@@ -205,11 +213,11 @@ TEST_F(DataListTest, LoadedRowsCarryTheirColumnsAndChildren)
     ASSERT_EQ(list.ChildResultCount(), 3);
     EXPECT_EQ(list.ChildResult()[2].EntText, "Orphan");
 
-    // Another group sees nothing.
-    Shared().GroupId = 30000;
-    list.Execute(0, 2, "", false);
-    EXPECT_EQ(list.ResultCount(), 0);
-    EXPECT_EQ(list.ChildResultCount(), 0);
+    // The session of another group sees nothing, whatever the process-wide group.
+    TDataSentakuListCtl otherGroup(OtherGroupSession());
+    otherGroup.Execute(0, 2, "", false);
+    EXPECT_EQ(otherGroup.ResultCount(), 0);
+    EXPECT_EQ(otherGroup.ChildResultCount(), 0);
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
@@ -450,8 +458,7 @@ TEST_F(DataListTest, PathQueriesIgnoreCaseAndSurviveExtensionCharacters)
     EXPECT_EQ(list.FindRecByPath("/b/DATA/0004"), 0); // exactly as stored
     EXPECT_EQ(list.GetDataFolderName(1), 8);
     EXPECT_FALSE(list.HasNoNamedData());
-    Shared().GroupId = 30000;
-    EXPECT_TRUE(list.HasNoNamedData());
+    EXPECT_TRUE(TDataSentakuListCtl(OtherGroupSession()).HasNoNamedData());
     EXPECT_TRUE(m_messages.shown().empty());
 }
 

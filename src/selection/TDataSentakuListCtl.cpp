@@ -241,8 +241,8 @@ constexpr Rule kTorokuRule{"TDataSentakuListCtl.IsDataPathToroku", u"データ�
                            End::Commit, Error::Report};
 constexpr Rule kSharePathRule{"TDataSentakuListCtl.ConvLocalPathToSharePath", u"", End::RollBack, Error::Report};
 constexpr Rule kLocalPathRule{"TDataSentakuListCtl.GetLocalPathToData", u"", End::RollBack, Error::Report};
-constexpr Rule kFindRecRule{"TDataSentakuListCtl.FindRecByPath", u"", End::Commit, Error::Drop};
-constexpr Rule kNoNamedRule{"TDataSentakuListCtl.HasNoNamedData", u"", End::Commit, Error::Drop};
+constexpr Rule kFindRecRule{"TDataSentakuListCtl.FindRecByPath", u"", End::RollBack, Error::Drop};
+constexpr Rule kNoNamedRule{"TDataSentakuListCtl.HasNoNamedData", u"", End::RollBack, Error::Report};
 constexpr Rule kCompactRule{"TDataSentakuListCtl.CompactRecNumbers", u"", End::RollBack, Error::PassOn};
 
 // Handles the error in flight as the rule says; a caller that wants the error gets it.
@@ -548,18 +548,30 @@ bool TDataSentakuListCtl::findByRec(TDataListRec& row)
     return found;
 }
 
+bool TDataSentakuListCtl::findMember(TDataListRec& row)
+{
+    FbStatement& member = query(selectColumns("REC,ROWNO,") +
+                                " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
+    member.param("REC").setInteger(row.Rec);
+    member.param("ROWNO").setInteger(row.RowNo);
+    member.open();
+    const bool found = !member.eof();
+    if (found) {
+        readRow(member, row, true);
+    }
+    member.close();
+    return found;
+}
+
 void TDataSentakuListCtl::GetDataListRecord(int kind, TDataListRec& row, bool reportErrors)
 {
     if (m_serverList) {
         return;
     }
-    if (kind == ByRec && row.RowNo > 0) {
-        GetDataListChildRecord(row, reportErrors);
-        return;
-    }
     inTransaction(kGetRule, reportErrors, [&] {
         const std::string path = row.PasName;
-        if (!(kind == ByPath ? findByPath(path, row) : findByRec(row))) {
+        const bool found = kind == ByPath ? findByPath(path, row) : row.RowNo > 0 ? findMember(row) : findByRec(row);
+        if (!found) {
             row.Rec = 0;
             row.RowNo = 0;
         }
@@ -710,18 +722,10 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataListRec& row, bool reportE
         return;
     }
     inTransaction(kGetChildRule, reportErrors, [&] {
-        FbStatement& member = query(selectColumns("REC,ROWNO,") +
-                                    " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
-        member.param("REC").setInteger(row.Rec);
-        member.param("ROWNO").setInteger(row.RowNo);
-        member.open();
-        if (member.eof()) {
+        if (!findMember(row)) {
             row.Rec = 0;
             row.RowNo = 0;
-        } else {
-            readRow(member, row, true);
         }
-        member.close();
     });
 }
 

@@ -25,12 +25,11 @@ struct DataListFailureRule;
 // the connection mode is the session's until setConnectionMode says otherwise.
 //
 // Errors: a failing operation closes its cursor and rolls back what it started, except the reads
-// GetDataListRecord, GetDataFolderName, IsDataPathToroku, FindRecByPath and HasNoNamedData,
-// which commit it. A database error is then logged under "TDataSentakuListCtl.<operation>" and
-// shown with the operation's message (ConvLocalPathToSharePath and GetLocalPathToData log it
-// only), another error is shown, and the operation gives its failure value; with reportErrors
-// false the error is raised to the caller instead. FindRecByPath and HasNoNamedData drop their
-// errors; CompactRecNumbers passes them on.
+// GetDataListRecord, GetDataFolderName and IsDataPathToroku, which commit it. A database error
+// is then logged under "TDataSentakuListCtl.<operation>" and shown with the operation's message
+// (ConvLocalPathToSharePath, GetLocalPathToData and HasNoNamedData log it only), another error
+// is shown, and the operation gives its failure value; with reportErrors false the error is
+// raised to the caller instead. FindRecByPath drops its errors; CompactRecNumbers passes them on.
 // After a failed Execute the result holds the rows read so far; a failed write leaves the tables
 // as they were (unless it joined its caller's transaction, which the caller then ends).
 //
@@ -82,8 +81,8 @@ public:
     std::int32_t ChildResultCount() const { return static_cast<std::int32_t>(m_childResult.size()); }
     void ClearResult();
 
-    // Fills row from the table, found by REC (and ROWNO) or by PasName; a row that is not found
-    // comes back with Rec 0.
+    // Fills row from the table, found by REC (and ROWNO, from CHILD_DATALIST, for a member row) or
+    // by PasName; a row that is not found comes back with Rec 0.
     void GetDataListRecord(int kind, TDataListRec& row, bool reportErrors);
     // Client/server only: appends the row under the next REC, stored in row.Rec.
     bool InsertDataListRecord(TDataListRec& row, bool reportErrors);
@@ -150,6 +149,8 @@ private:
     void loadChildren();
     bool findByPath(const std::string& path, TDataListRec& row);
     bool findByRec(TDataListRec& row);
+    // The member row (REC, ROWNO) of the group.
+    bool findMember(TDataListRec& row);
     void bindColumns(FbStatement& statement, const TDataListRec& row);
     void deleteChildren(std::int32_t rec);
     // Stand-alone: the share path of a local working copy of a slot, as ConvLocalPathToSharePath.

@@ -282,12 +282,135 @@ private:
 
 } // namespace
 
-TDataInfomation::TDataInfomation()
-    : m_versions(Shared().EditionKind, ParseVersion(Shared().AppVersion).Major, std::string(), std::string())
+TDataInfomation::TDataInfomation() : TDataInfomation(TDataSession::Current()) {}
+
+TDataInfomation::TDataInfomation(TSeihinVersionList versions)
+    : TDataInfomation(TDataSession::Current(), std::move(versions))
 {
 }
 
-TDataInfomation::TDataInfomation(TSeihinVersionList versions) : m_versions(std::move(versions)) {}
+TDataInfomation::TDataInfomation(TDataSession session)
+    : TDataInfomation(std::move(session),
+                      TSeihinVersionList(Shared().EditionKind, ParseVersion(Shared().AppVersion).Major, std::string(),
+                                         std::string()))
+{
+}
+
+TDataInfomation::TDataInfomation(TDataSession session, TSeihinVersionList versions)
+    : m_session(std::move(session)), m_versions(std::move(versions))
+{
+}
+
+namespace {
+
+// The branch, department and journal counts.
+void ReadCounts(FbStatement& query, TDataInfomationRec& rec)
+{
+    const auto count = [&query](const char* sql, const char* where) {
+        query.clearSql();
+        query.addSql(sql);
+        query.addSql(where);
+        query.open();
+        const std::int64_t value = query.eof() ? 0 : query.fieldAt(0).asInteger();
+        query.close();
+        return static_cast<std::int32_t>(value);
+    };
+    if (rec.Siten > 0) {
+        rec.SitenCnt = count("SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST", "WHERE SCODE <> ''");
+    }
+    if (rec.Bumon > 0) {
+        rec.BumonCnt = count("SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST", "WHERE BCODE <> ''");
+    }
+    rec.Siwake = count("SELECT SUM(SIWAKECOUNT) AS SWKCNT FROM SISETUMST", "");
+    rec.TotalSiwake =
+        rec.Siwake + count("SELECT COUNT(REC) AS SWKCNT FROM SIWAKE", "WHERE (DELFLG IN (1,2) AND TAISHAKU=1)");
+}
+
+} // namespace
+
+// The summary of the company database in the order of the record: ACCDEF1, the consolidated
+// kind and the version; the counts; the later registry values and the optional columns.
+void TDataInfomation::readSummary(TDataInfomationRec& rec)
+{
+    TDM& dm = DM();
+    FbStatement query(dm.IBDatabaseDAT, dm.IBTransactionDAT);
+    readBasics(query, rec);
+    ReadCounts(query, rec);
+    readOptions(query, rec);
+}
+
+void TDataInfomation::readBasics(FbStatement& query, TDataInfomationRec& rec)
+{
+    query.addSql("SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,"
+                 "BUMON,DATALOCK");
+    query.addSql("FROM ACCDEF1");
+    query.addSql("WHERE REC=1");
+    query.open();
+    if (!query.eof()) {
+        rec.DataListName = query.field("ENTTEXT").asText();
+        rec.DataKbn = static_cast<std::int32_t>(query.field("DATATYPE").asInteger());
+        rec.CodeKbn = static_cast<std::int32_t>(query.field("CODETYPE").asInteger());
+        rec.Code = query.field("SCODE1").asText();
+        rec.Kana = query.field("SKANA").asText();
+        rec.Shougou = query.field("SHOUGOU").asText();
+        rec.Tanto = static_cast<std::int32_t>(query.field("TANTOU").asInteger());
+        rec.Nendo = static_cast<std::int32_t>(query.field("NENDO").asInteger());
+        rec.Kishu = DateText(4, query.field("KISHU").asDate());
+        rec.Kimatu = DateText(4, query.field("KIMATU").asDate());
+        rec.Siten = static_cast<std::int32_t>(query.field("SITEN").asInteger());
+        rec.Bumon = static_cast<std::int32_t>(query.field("BUMON").asInteger());
+        rec.UpdateLock = static_cast<std::int32_t>(query.field("DATALOCK").asInteger());
+    }
+    rec.SitenCnt = 0;
+    rec.BumonCnt = 0;
+    rec.Siwake = 0;
+    rec.TotalSiwake = 0;
+    rec.CloudShare = 0;
+    rec.ReadOnly = 0;
+    query.close();
+
+    rec.GassanKbn = static_cast<std::uint8_t>(GassanKbn());
+
+    query.clearSql();
+    query.addSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION");
+    query.addSql("WHERE REC=1");
+    query.addSql("ORDER BY MAJOR,MINOR1,MINOR2");
+    query.open();
+    if (!query.eof()) {
+        rec.VerMajor = static_cast<std::int32_t>(query.field("MAJOR").asInteger());
+        rec.VerMinor1 = static_cast<std::int32_t>(query.field("MINOR1").asInteger());
+        rec.VerMinor2 = static_cast<std::int32_t>(query.field("MINOR2").asInteger());
+    }
+    query.close();
+    rec.VerName = GetSeihinVersionName(rec.VerMajor, rec.VerMinor1);
+}
+
+void TDataInfomation::readOptions(FbStatement& query, TDataInfomationRec& rec)
+{
+    rec.GassanKbn = static_cast<std::uint8_t>(GassanKbn());
+    rec.UseMyNumber = static_cast<std::int32_t>(RegInteger(u"＃USE"));
+
+    const std::int64_t version = VersionNumber(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
+    const bool cloudAvailable = Shared().EditionKind == 0 && m_session.ConnectionMode != TConnectionMode::Third;
+    if (cloudAvailable && version > VersionNumber(11, 0, 0)) {
+        query.clearSql();
+        query.addSql("SELECT CLOUD_LINE");
+        query.addSql("FROM ACCDEF1");
+        query.addSql("WHERE REC=1");
+        query.open();
+        rec.CloudShare = !query.eof() && query.field("CLOUD_LINE").asInteger() > 0 ? 1 : 0;
+        query.close();
+    }
+    if (version >= VersionNumber(12, 0, 0)) {
+        query.clearSql();
+        query.addSql("SELECT READ_ONLY");
+        query.addSql("FROM ACCDEF1");
+        query.addSql("WHERE REC=1");
+        query.open();
+        rec.ReadOnly = query.eof() ? 0 : static_cast<std::int32_t>(query.field("READ_ONLY").asInteger());
+        query.close();
+    }
+}
 
 bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec)
 {
@@ -311,92 +434,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec)
         }
         TransactionScope scope(dm.IBTransactionDAT);
         try {
-            FbStatement query(dm.IBDatabaseDAT, dm.IBTransactionDAT);
-            query.addSql("SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,"
-                         "BUMON,DATALOCK");
-            query.addSql("FROM ACCDEF1");
-            query.addSql("WHERE REC=1");
-            query.open();
-            if (!query.eof()) {
-                rec.DataListName = query.field("ENTTEXT").asText();
-                rec.DataKbn = static_cast<std::int32_t>(query.field("DATATYPE").asInteger());
-                rec.CodeKbn = static_cast<std::int32_t>(query.field("CODETYPE").asInteger());
-                rec.Code = query.field("SCODE1").asText();
-                rec.Kana = query.field("SKANA").asText();
-                rec.Shougou = query.field("SHOUGOU").asText();
-                rec.Tanto = static_cast<std::int32_t>(query.field("TANTOU").asInteger());
-                rec.Nendo = static_cast<std::int32_t>(query.field("NENDO").asInteger());
-                rec.Kishu = DateText(4, query.field("KISHU").asDate());
-                rec.Kimatu = DateText(4, query.field("KIMATU").asDate());
-                rec.Siten = static_cast<std::int32_t>(query.field("SITEN").asInteger());
-                rec.Bumon = static_cast<std::int32_t>(query.field("BUMON").asInteger());
-                rec.UpdateLock = static_cast<std::int32_t>(query.field("DATALOCK").asInteger());
-            }
-            rec.SitenCnt = 0;
-            rec.BumonCnt = 0;
-            rec.Siwake = 0;
-            rec.TotalSiwake = 0;
-            rec.CloudShare = 0;
-            rec.ReadOnly = 0;
-            query.close();
-
-            rec.GassanKbn = static_cast<std::uint8_t>(GassanKbn());
-
-            query.clearSql();
-            query.addSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION");
-            query.addSql("WHERE REC=1");
-            query.addSql("ORDER BY MAJOR,MINOR1,MINOR2");
-            query.open();
-            if (!query.eof()) {
-                rec.VerMajor = static_cast<std::int32_t>(query.field("MAJOR").asInteger());
-                rec.VerMinor1 = static_cast<std::int32_t>(query.field("MINOR1").asInteger());
-                rec.VerMinor2 = static_cast<std::int32_t>(query.field("MINOR2").asInteger());
-            }
-            query.close();
-            rec.VerName = GetSeihinVersionName(rec.VerMajor, rec.VerMinor1);
-
-            const auto count = [&query](const char* sql, const char* where) {
-                query.clearSql();
-                query.addSql(sql);
-                query.addSql(where);
-                query.open();
-                const std::int64_t value = query.eof() ? 0 : query.fieldAt(0).asInteger();
-                query.close();
-                return static_cast<std::int32_t>(value);
-            };
-            if (rec.Siten > 0) {
-                rec.SitenCnt = count("SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST", "WHERE SCODE <> ''");
-            }
-            if (rec.Bumon > 0) {
-                rec.BumonCnt = count("SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST", "WHERE BCODE <> ''");
-            }
-            rec.Siwake = count("SELECT SUM(SIWAKECOUNT) AS SWKCNT FROM SISETUMST", "");
-            rec.TotalSiwake =
-                rec.Siwake + count("SELECT COUNT(REC) AS SWKCNT FROM SIWAKE", "WHERE (DELFLG IN (1,2) AND TAISHAKU=1)");
-
-            rec.GassanKbn = static_cast<std::uint8_t>(GassanKbn());
-            rec.UseMyNumber = static_cast<std::int32_t>(RegInteger(u"＃USE"));
-
-            const std::int64_t version = VersionNumber(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
-            const bool cloudAvailable = Shared().EditionKind == 0 && Shared().ConnectionMode != 2;
-            if (cloudAvailable && version > VersionNumber(11, 0, 0)) {
-                query.clearSql();
-                query.addSql("SELECT CLOUD_LINE");
-                query.addSql("FROM ACCDEF1");
-                query.addSql("WHERE REC=1");
-                query.open();
-                rec.CloudShare = !query.eof() && query.field("CLOUD_LINE").asInteger() > 0 ? 1 : 0;
-                query.close();
-            }
-            if (version >= VersionNumber(12, 0, 0)) {
-                query.clearSql();
-                query.addSql("SELECT READ_ONLY");
-                query.addSql("FROM ACCDEF1");
-                query.addSql("WHERE REC=1");
-                query.open();
-                rec.ReadOnly = query.eof() ? 0 : static_cast<std::int32_t>(query.field("READ_ONLY").asInteger());
-                query.close();
-            }
+            readSummary(rec);
             scope.commit();
         } catch (...) {
             scope.commitQuietly();
@@ -425,7 +463,7 @@ bool TDataInfomation::ReadDataInfo(const std::string& path, TDataInfomationRec& 
         return false;
     }
     bool result = false;
-    if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+    if (dm.fnAccDatConnected(m_session.DatabaseHost, path, 0)) {
         try {
             result = GetDataInfoRec(rec);
         } catch (...) {
@@ -452,6 +490,54 @@ int TDataInfomation::ReadIniFile(const std::string& host, const std::string& pat
     return 1;
 }
 
+// The data list's row of a locked data set at path, into rec (status 3 with the locking
+// operator); false when the data set is not locked.
+bool TDataInfomation::readLock(const std::string& table, const std::string& path, TDataInfomationRec& rec)
+{
+    TDM& dm = DM();
+    FbStatement query(dm.IBDatabaseDEF, dm.IBTransactionDEF);
+    query.addSql("SELECT D.DATALOCK,O.OPCODE,O.OPNAME,");
+    query.addSql("D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,"
+                 "D.UPDATE_LOCK,D.VER_TEXT");
+    query.addSql(",D.VER_MAJOR,D.VER_MINOR1,D.VER_MINOR2");
+    query.addSql(",D.CLOUD");
+    query.addSql(",D.READ_ONLY");
+    query.addSql(",D.PASNAME");
+    query.addSql("FROM " + table + " D");
+    query.addSql("LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE)");
+    query.addSql("WHERE (D.DATALOCK<>0)AND(D.GROUPID=:GROUPID)");
+    query.param("GROUPID").setInteger(m_session.GroupId);
+    query.open();
+    while (!query.eof() && !SameDataPath(query.field("PASNAME").asText(), path)) {
+        query.next();
+    }
+    const bool locked = !query.eof();
+    if (locked) {
+        rec.Status = 3;
+        rec.OpCode = static_cast<std::int32_t>(query.field("OPCODE").asInteger() +
+                                               static_cast<std::int64_t>(m_session.GroupId) * 10000);
+        rec.OpName = query.field("OPNAME").asText();
+        rec.DataListName = query.field("ENTTEXT").asText();
+        rec.Code = query.field("DATACODE").asText();
+        rec.DataKbn = static_cast<std::int32_t>(query.field("DATATYPE").asInteger());
+        rec.CodeKbn = static_cast<std::int32_t>(query.field("CODETYPE").asInteger());
+        rec.Shougou = query.field("SHOUGOU").asText();
+        rec.Nendo = static_cast<std::int32_t>(query.field("NENDO").asInteger());
+        rec.Kishu = DateText(4, query.field("KISHU").asDate());
+        rec.Kimatu = DateText(4, query.field("KIMATU").asDate());
+        rec.Tanto = static_cast<std::int32_t>(query.field("TANTOU").asInteger());
+        rec.UpdateLock = static_cast<std::int32_t>(query.field("UPDATE_LOCK").asInteger());
+        rec.VerMajor = static_cast<std::int32_t>(query.field("VER_MAJOR").asInteger());
+        rec.VerMinor1 = static_cast<std::int32_t>(query.field("VER_MINOR1").asInteger());
+        rec.VerMinor2 = static_cast<std::int32_t>(query.field("VER_MINOR2").asInteger());
+        rec.VerName = query.field("VER_TEXT").asText();
+        rec.CloudShare = static_cast<std::uint8_t>(query.field("CLOUD").asInteger());
+        rec.ReadOnly = static_cast<std::int32_t>(query.field("READ_ONLY").asInteger());
+    }
+    query.close();
+    return locked;
+}
+
 int TDataInfomation::readFromDataList(const std::string& host, const std::string& path, TDataInfomationRec& rec)
 {
     TDM& dm = DM();
@@ -462,51 +548,12 @@ int TDataInfomation::readFromDataList(const std::string& host, const std::string
     const std::string table = standardPlace ? "DATALIST" : "DATALIST_EX";
 
     bool locked = false;
-    const bool connectedHere = !dm.IBDatabaseDEF.isConnected() && dm.fnAccDefConnected("", 1);
+    const bool connectedHere = !dm.IBDatabaseDEF.isConnected() && dm.fnAccDefConnected(m_session.DatabaseHost, 1);
     if (dm.IBDatabaseDEF.isConnected()) {
         try {
             TransactionScope scope(dm.IBTransactionDEF);
             try {
-                FbStatement query(dm.IBDatabaseDEF, dm.IBTransactionDEF);
-                query.addSql("SELECT D.DATALOCK,O.OPCODE,O.OPNAME,");
-                query.addSql("D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,"
-                             "D.UPDATE_LOCK,D.VER_TEXT");
-                query.addSql(",D.VER_MAJOR,D.VER_MINOR1,D.VER_MINOR2");
-                query.addSql(",D.CLOUD");
-                query.addSql(",D.READ_ONLY");
-                query.addSql(",D.PASNAME");
-                query.addSql("FROM " + table + " D");
-                query.addSql("LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE)");
-                query.addSql("WHERE (D.DATALOCK<>0)AND(D.GROUPID=:GROUPID)");
-                query.param("GROUPID").setInteger(Shared().GroupId);
-                query.open();
-                while (!query.eof() && !SameDataPath(query.field("PASNAME").asText(), path)) {
-                    query.next();
-                }
-                if (!query.eof()) {
-                    locked = true;
-                    rec.Status = 3;
-                    rec.OpCode = static_cast<std::int32_t>(query.field("OPCODE").asInteger() +
-                                                           static_cast<std::int64_t>(Shared().GroupId) * 10000);
-                    rec.OpName = query.field("OPNAME").asText();
-                    rec.DataListName = query.field("ENTTEXT").asText();
-                    rec.Code = query.field("DATACODE").asText();
-                    rec.DataKbn = static_cast<std::int32_t>(query.field("DATATYPE").asInteger());
-                    rec.CodeKbn = static_cast<std::int32_t>(query.field("CODETYPE").asInteger());
-                    rec.Shougou = query.field("SHOUGOU").asText();
-                    rec.Nendo = static_cast<std::int32_t>(query.field("NENDO").asInteger());
-                    rec.Kishu = DateText(4, query.field("KISHU").asDate());
-                    rec.Kimatu = DateText(4, query.field("KIMATU").asDate());
-                    rec.Tanto = static_cast<std::int32_t>(query.field("TANTOU").asInteger());
-                    rec.UpdateLock = static_cast<std::int32_t>(query.field("UPDATE_LOCK").asInteger());
-                    rec.VerMajor = static_cast<std::int32_t>(query.field("VER_MAJOR").asInteger());
-                    rec.VerMinor1 = static_cast<std::int32_t>(query.field("VER_MINOR1").asInteger());
-                    rec.VerMinor2 = static_cast<std::int32_t>(query.field("VER_MINOR2").asInteger());
-                    rec.VerName = query.field("VER_TEXT").asText();
-                    rec.CloudShare = static_cast<std::uint8_t>(query.field("CLOUD").asInteger());
-                    rec.ReadOnly = static_cast<std::int32_t>(query.field("READ_ONLY").asInteger());
-                }
-                query.close();
+                locked = readLock(table, path, rec);
                 scope.commit();
             } catch (...) {
                 scope.commitQuietly();
@@ -681,8 +728,8 @@ bool TDataInfomation::setStatusKeys(const std::string& path, int status, const c
         changes.push_back({IniFile::Change::DeleteKey, kDataSts, codeKey, {}});
         changes.push_back({IniFile::Change::DeleteKey, kDataSts, nameKey, {}});
     } else {
-        changes.push_back({IniFile::Change::WriteValue, kDataSts, codeKey, std::to_string(Shared().OperatorCode)});
-        changes.push_back({IniFile::Change::WriteValue, kDataSts, nameKey, Shared().OperatorName});
+        changes.push_back({IniFile::Change::WriteValue, kDataSts, codeKey, std::to_string(m_session.OperatorCode)});
+        changes.push_back({IniFile::Change::WriteValue, kDataSts, nameKey, m_session.OperatorName});
     }
     return editIniFile(path, changes);
 }
@@ -700,7 +747,7 @@ bool TDataInfomation::SetShareStatus(const std::string& path, int status)
 bool TDataInfomation::SetShareState(const std::string& path, int shareStatus)
 {
     TDataInfomationRec rec;
-    ReadIniFile(Shared().DatabaseHost, path, rec);
+    ReadIniFile(m_session.DatabaseHost, path, rec);
     if (rec.ShareStatus == shareStatus) {
         return false;
     }
@@ -717,7 +764,7 @@ void TDataInfomation::RefreshDataInfo(const std::string& path, const std::string
     if (!section.empty()) {
         TDataInfomationRec rec;
         if (SameTextAsciiCase(section, kDataInfo)) {
-            if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+            if (dm.fnAccDatConnected(m_session.DatabaseHost, path, 0)) {
                 try {
                     GetDataInfoRec(rec);
                 } catch (...) {
@@ -730,7 +777,7 @@ void TDataInfomation::RefreshDataInfo(const std::string& path, const std::string
         WriteIniFile(path, section, rec);
         return;
     }
-    if (!IsNetworkPath(path) && dm.fnAccDatConnected(Shared().DatabaseHost, path, 1)) {
+    if (!IsNetworkPath(path) && dm.fnAccDatConnected(m_session.DatabaseHost, path, 1)) {
         dm.fnAccDatClose(path, 1, 0);
     }
 }
@@ -803,11 +850,11 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& path)
         return true;
     }
     bool allowed = false;
-    if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+    if (dm.fnAccDatConnected(m_session.DatabaseHost, path, 0)) {
         try {
             TransactionScope scope(dm.IBTransactionDAT);
             try {
-                allowed = fnGetExistsOpeDefSisetu() && fnGetAccInfo() && HasAllSitenRights(Shared().OperatorCode);
+                allowed = fnGetExistsOpeDefSisetu() && fnGetAccInfo() && HasAllSitenRights(m_session.OperatorCode);
                 scope.commit();
             } catch (const EFirebirdError& error) {
                 if (scope.startedHere()) {
@@ -844,7 +891,7 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& path)
         return true;
     }
     bool allowed = false;
-    if (dm.fnAccDatConnected(Shared().DatabaseHost, path, 0)) {
+    if (dm.fnAccDatConnected(m_session.DatabaseHost, path, 0)) {
         try {
             // A failed read of the company record has been reported by the read itself.
             if (fnGetAccInfo()) {
@@ -921,7 +968,7 @@ int TDataInfomation::CopyDataFromShare(const std::string& sharedFolder, const st
         return 0;
     }
     TDataInfomationRec shared;
-    ReadIniFile(Shared().DatabaseHost, sharedFolder, shared);
+    ReadIniFile(m_session.DatabaseHost, sharedFolder, shared);
     if (shared.Status == 10) {
         if (quiet) {
             return 255;

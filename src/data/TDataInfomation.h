@@ -1,30 +1,44 @@
 #pragma once
 
 #include "TDataInfomationRec.h"
+#include "TDataSession.h"
 #include "TSeihinVersionList.h"
 #include "util/IniFile.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rendo {
 
+class FbStatement;
+
 // The information of one data folder: read from its company database, kept in the folder's
 // "vxacc.ini" in stand-alone mode, and in the other modes derived from the data list of the
 // system database. The mode is the connection mode under which it works (0 after creation,
-// set by the owner, normally to Shared().ConnectionMode); the file is written only in mode 0
-// and modes above 2.
+// set by the owner, normally to the session's connection mode); the file is written only in
+// mode 0 and modes above 2.
+//
+// The session's values (group, operator, connection mode, host) are those it was made with, or
+// set since: the operator in the status keys, the group of the data list lookup, the host of
+// the connections made here, and the mode that rules out cloud sharing.
 class TDataInfomation
 {
 public:
-    // The built-in product versions only (edition kind and major version of Shared()); the
-    // shell passes the list with the installed versions through the other constructor.
+    // Without a session: the session of this process now (TDataSession::Current()). Without
+    // versions: the built-in product versions only (edition kind and major version of
+    // Shared()); the shell passes the list with the installed versions.
     TDataInfomation();
     explicit TDataInfomation(TSeihinVersionList versions);
+    explicit TDataInfomation(TDataSession session);
+    TDataInfomation(TDataSession session, TSeihinVersionList versions);
 
     int mode() const { return m_mode; }
     void setMode(int mode) { m_mode = mode; }
+    const TDataSession& session() const { return m_session; }
+    // For an owner that outlives a log-on.
+    void setSession(TDataSession session) { m_session = std::move(session); }
     const TDataInfomationRec& record() const { return m_rec; }
     TSeihinVersionList& versions() { return m_versions; }
 
@@ -64,6 +78,11 @@ public:
 private:
     bool writesFile() const { return m_mode == 0 || m_mode > 2; }
     int readFromDataList(const std::string& host, const std::string& path, TDataInfomationRec& rec);
+    bool readLock(const std::string& table, const std::string& path, TDataInfomationRec& rec);
+    // The parts of GetDataInfoRec, in the connected company database's transaction.
+    void readSummary(TDataInfomationRec& rec);
+    void readBasics(FbStatement& query, TDataInfomationRec& rec);
+    void readOptions(FbStatement& query, TDataInfomationRec& rec);
     int readFromFile(const std::string& host, const std::string& path, TDataInfomationRec& rec);
     bool setStatusKeys(const std::string& path, int status, const char* statusKey, const char* codeKey,
                        const char* nameKey);
@@ -71,6 +90,7 @@ private:
     bool editIniFile(const std::string& path, const std::vector<IniFile::Change>& changes);
     bool copyDatabaseFiles(const std::string& fromFolder, const std::string& toFolder);
 
+    TDataSession m_session;
     int m_mode = 0;
     TDataInfomationRec m_rec;
     TSeihinVersionList m_versions;

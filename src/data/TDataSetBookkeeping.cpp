@@ -2,6 +2,7 @@
 
 #include "DbErrorLog.h"
 #include "SharedSettings.h"
+#include "TDataSession.h"
 #include "firebird/FbError.h"
 
 #include <QString>
@@ -15,7 +16,10 @@ TDataSetBookkeeping::TDataSetBookkeeping(TSeihinVersionList versions) : m_info(s
 
 bool TDataSetBookkeeping::readRecord(TDataInfomationRec& rec)
 {
-    m_info.setMode(Shared().ConnectionMode);
+    // The bookkeeping outlives log-ons: each opening and closing is done for the session of its time.
+    const TDataSession session = TDataSession::Current();
+    m_info.setSession(session);
+    m_info.setMode(session.ConnectionMode);
     try {
         return m_info.GetDataInfoRec(rec);
     } catch (const EFirebirdError& error) {

@@ -2,6 +2,7 @@
 
 #include "DataListTables.h"
 #include "data/DataListKey.h"
+#include "data/DataStatus.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -17,23 +18,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace rendo {
 
 namespace {
-
-const QString kGetMessage = QStringLiteral("データリストの取得に失敗しました。");
-const QString kInsertMessage = QStringLiteral("データリストの追加に失敗しました。");
-const QString kUpdateMessage = QStringLiteral("データリストの更新に失敗しました。");
-const QString kDeleteMessage = QStringLiteral("データリストの削除に失敗しました。");
-const QString kChildGetMessage = QStringLiteral("(子)データリストの取得に失敗しました。");
-const QString kChildUpdateMessage = QStringLiteral("(子)データリストの更新に失敗しました。");
-const QString kChildDeleteMessage = QStringLiteral("(子)データリストの削除に失敗しました。");
-const QString kMaxRecMessage = QStringLiteral("最大のレコー番号の取得に失敗しました。");
-const QString kTorokuMessage = QStringLiteral("データリストの登録チェックに失敗しました。");
 
 // The columns read after REC (and ROWNO), without CLOUD and READ_ONLY.
 const char* const kReadColumns = "ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,DATALOCK,"
@@ -53,30 +44,6 @@ const char* const kSortableColumns[] = {
     "NENDO",      "KISHU",      "KIMATU",   "DATALOCK",    "KYOYULOCK", "TANTOU",   "VER_MAJOR",
     "VER_MINOR1", "VER_MINOR2", "VER_TEXT", "UPDATE_LOCK", "GASSAN",    "DATACODE", "DATA_STATUS",
 };
-
-FbTransaction& SystemTransaction()
-{
-    return DM().IBTransactionDEF;
-}
-
-// Handles the error in flight: raised to a caller that wants it (after the rollback that
-// unwinding did), otherwise reported under where with the message.
-void Fail(const char* where, const QString& message, bool reportErrors)
-{
-    try {
-        throw;
-    } catch (const EFirebirdError& error) {
-        if (!reportErrors) {
-            throw;
-        }
-        ReportDbError(error, where, message);
-    } catch (const std::exception& error) {
-        if (!reportErrors) {
-            throw;
-        }
-        ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
-    }
-}
 
 std::vector<std::string> Words(const std::string& text)
 {
@@ -182,12 +149,128 @@ bool IsOnNetworkDrive(const std::string& path)
     return UncPath(path) != path;
 }
 
+std::vector<std::string> WriteColumns(bool cloud, bool readOnly)
+{
+    std::vector<std::string> columns(std::begin(kWriteColumns), std::end(kWriteColumns));
+    if (cloud) {
+        columns.emplace_back("CLOUD");
+    }
+    if (readOnly) {
+        columns.emplace_back("READ_ONLY");
+    }
+    return columns;
+}
+
+std::string SetList(const std::vector<std::string>& columns)
+{
+    std::string text;
+    for (const std::string& column : columns) {
+        text += (text.empty() ? "" : ",") + column + "=:" + column;
+    }
+    return text;
+}
+
+// "(A,B) VALUES (:A,:B)" with the key columns in front.
+std::string InsertList(const std::vector<std::string>& keys, const std::vector<std::string>& columns)
+{
+    std::string names;
+    std::string values;
+    for (const auto* list : {&keys, &columns}) {
+        for (const std::string& column : *list) {
+            names += (names.empty() ? "" : ",") + column;
+            values += (values.empty() ? ":" : ",:") + column;
+        }
+    }
+    return "(" + names + ") VALUES (" + values + ")";
+}
+
 } // namespace
 
-TDataSentakuListCtl::TDataSentakuListCtl()
+// How an operation ends when it fails. The transaction it started is rolled back, or committed
+// when end says so; the error is then reported under where (a database error logged, and shown
+// with the message when there is one; another error shown with the message), dropped, or passed
+// on to the caller as it is.
+struct DataListFailureRule
+{
+    enum class End
+    {
+        RollBack,
+        Commit
+    };
+    enum class Error
+    {
+        Report,
+        Drop,
+        PassOn
+    };
+    const char* where;
+    const char16_t* message;
+    End end;
+    Error error;
+};
+
+namespace {
+
+using Rule = DataListFailureRule;
+using End = Rule::End;
+using Error = Rule::Error;
+
+constexpr const char16_t* kGetMessage = u"データリストの取得に失敗しました。";
+constexpr const char16_t* kUpdateMessage = u"データリストの更新に失敗しました。";
+
+// Every operation's failure, in one place.
+constexpr Rule kVersionRule{"TDataSentakuListCtl.readVersionFlags", u"", End::RollBack, Error::Drop};
+constexpr Rule kExecuteRule{"TDataSentakuListCtl.Execute", kGetMessage, End::RollBack, Error::Report};
+constexpr Rule kGetRule{"TDataSentakuListCtl.GetDataListRecord", kGetMessage, End::Commit, Error::Report};
+constexpr Rule kInsertRule{"TDataSentakuListCtl.InsertDataListRecord", u"データリストの追加に失敗しました。",
+                           End::RollBack, Error::Report};
+constexpr Rule kUpdateRule{"TDataSentakuListCtl.UpdateDataListRecord", kUpdateMessage, End::RollBack, Error::Report};
+constexpr Rule kDeleteRule{"TDataSentakuListCtl.DeleteDataListRecord", u"データリストの削除に失敗しました。",
+                           End::RollBack, Error::Report};
+constexpr Rule kGetChildRule{"TDataSentakuListCtl.GetDataListChildRecord", u"(子)データリストの取得に失敗しました。",
+                             End::RollBack, Error::Report};
+constexpr Rule kUpdateChildRule{"TDataSentakuListCtl.UpdateDataListChildRecord",
+                                u"(子)データリストの更新に失敗しました。", End::RollBack, Error::Report};
+constexpr Rule kDeleteChildRule{"TDataSentakuListCtl.DeleteDataListChildRecord",
+                                u"(子)データリストの削除に失敗しました。", End::RollBack, Error::Report};
+constexpr Rule kUpdateServerRule{"TDataSentakuListCtl.UpdateServerDataListRecord", kUpdateMessage, End::RollBack,
+                                 Error::Report};
+constexpr Rule kFolderNameRule{"TDataSentakuListCtl.GetDataFolderName", u"最大のレコー番号の取得に失敗しました。",
+                               End::Commit, Error::Report};
+constexpr Rule kTorokuRule{"TDataSentakuListCtl.IsDataPathToroku", u"データリストの登録チェックに失敗しました。",
+                           End::Commit, Error::Report};
+constexpr Rule kSharePathRule{"TDataSentakuListCtl.ConvLocalPathToSharePath", u"", End::RollBack, Error::Report};
+constexpr Rule kLocalPathRule{"TDataSentakuListCtl.GetLocalPathToData", u"", End::RollBack, Error::Report};
+constexpr Rule kFindRecRule{"TDataSentakuListCtl.FindRecByPath", u"", End::RollBack, Error::Drop};
+constexpr Rule kNoNamedRule{"TDataSentakuListCtl.HasNoNamedData", u"", End::RollBack, Error::Report};
+constexpr Rule kCompactRule{"TDataSentakuListCtl.CompactRecNumbers", u"", End::RollBack, Error::PassOn};
+
+// Handles the error in flight as the rule says; a caller that wants the error gets it.
+void HandleFailure(const Rule& rule, bool reportErrors)
+{
+    if (rule.error == Error::Drop) {
+        return;
+    }
+    if (rule.error == Error::PassOn || !reportErrors) {
+        throw;
+    }
+    const QString message = QString::fromUtf16(rule.message);
+    try {
+        throw;
+    } catch (const EFirebirdError& error) {
+        ReportDbError(error, rule.where, message);
+    } catch (const std::exception& error) {
+        ShowErrorDetail(message, QString::fromUtf8(error.what()), MessageKind::Error);
+    }
+}
+
+} // namespace
+
+TDataSentakuListCtl::TDataSentakuListCtl() : TDataSentakuListCtl(TDataSession::Current()) {}
+
+TDataSentakuListCtl::TDataSentakuListCtl(TDataSession session)
     : m_query(std::make_unique<FbStatement>(DM().IBDatabaseDEF, DM().IBTransactionDEF)),
-      m_sql(std::make_unique<FbStatement>(DM().IBDatabaseDEF, DM().IBTransactionDEF)),
-      m_connectionMode(Shared().ConnectionMode)
+      m_sql(std::make_unique<FbStatement>(DM().IBDatabaseDEF, DM().IBTransactionDEF)), m_session(std::move(session))
 {
     readVersionFlags();
 }
@@ -196,6 +279,57 @@ TDataSentakuListCtl::~TDataSentakuListCtl()
 {
     m_query->close();
     m_sql->close();
+}
+
+bool TDataSentakuListCtl::standAlone() const
+{
+    return m_session.ConnectionMode == TConnectionMode::StandAlone;
+}
+
+bool TDataSentakuListCtl::inTransaction(const DataListFailureRule& rule, bool reportErrors,
+                                        const std::function<void()>& body)
+{
+    try {
+        TransactionScope scope(DM().IBTransactionDEF);
+        try {
+            body();
+            scope.commit();
+            return true;
+        } catch (...) {
+            m_query->close();
+            if (rule.end == End::Commit) {
+                scope.commitQuietly();
+            }
+            throw; // the scope rolls back what is left
+        }
+    } catch (...) {
+        HandleFailure(rule, reportErrors);
+    }
+    return false;
+}
+
+FbStatement& TDataSentakuListCtl::prepared(FbStatement& statement, const std::string& sql) const
+{
+    statement.setSql(sql);
+    for (const char* name : {"GROUPID", "GROUPID1", "GROUPID2"}) {
+        if (statement.paramExists(name)) {
+            statement.param(name).setInteger(m_session.GroupId);
+        }
+    }
+    if (statement.paramExists("DATAPLACEREC")) {
+        statement.param("DATAPLACEREC").setInteger(m_dataPlace);
+    }
+    return statement;
+}
+
+std::string TDataSentakuListCtl::fromOwnRows() const
+{
+    return " FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition();
+}
+
+std::string TDataSentakuListCtl::placeCondition() const
+{
+    return m_dataPlace > 0 ? " AND (DATAPLACEREC=:DATAPLACEREC)" : "";
 }
 
 void TDataSentakuListCtl::SetDataPlace(int place)
@@ -216,44 +350,29 @@ bool TDataSentakuListCtl::hasReadOnlyColumn()
     return m_readOnlyColumn;
 }
 
-// Read once the system database is connected; a database without a version row has neither column.
+// Read once the system database is connected; a database without a version row, or whose
+// version cannot be read, has neither column.
 void TDataSentakuListCtl::readVersionFlags()
 {
     if (m_versionRead || !DM().IBDatabaseDEF.isConnected()) {
         return;
     }
     std::string version = "0.0.0";
-    try {
-        TransactionScope scope(SystemTransaction());
-        m_query->setSql("SELECT MAJOR,MINOR1,MINOR2 FROM SYSVERSION WHERE REC=1");
-        m_query->open();
-        if (!m_query->eof()) {
+    inTransaction(kVersionRule, true, [&] {
+        FbStatement& versionRow = query("SELECT MAJOR,MINOR1,MINOR2 FROM SYSVERSION WHERE REC=1");
+        versionRow.open();
+        if (!versionRow.eof()) {
             char text[48];
-            std::snprintf(text, sizeof text, "%d.%d.%d", static_cast<int>(m_query->field("MAJOR").asInteger()),
-                          static_cast<int>(m_query->field("MINOR1").asInteger()),
-                          static_cast<int>(m_query->field("MINOR2").asInteger()));
+            std::snprintf(text, sizeof text, "%d.%d.%d", static_cast<int>(versionRow.field("MAJOR").asInteger()),
+                          static_cast<int>(versionRow.field("MINOR1").asInteger()),
+                          static_cast<int>(versionRow.field("MINOR2").asInteger()));
             version = text;
         }
-        m_query->close();
-        scope.commit();
-    } catch (const EFirebirdError&) {
-        m_query->close();
-    }
+        versionRow.close();
+    });
     m_cloudColumn = VersionAtLeast(version, "11.0.1");
     m_readOnlyColumn = VersionAtLeast(version, "12.0.0");
     m_versionRead = true;
-}
-
-std::string TDataSentakuListCtl::placeCondition() const
-{
-    return m_dataPlace > 0 ? " AND (DATAPLACEREC=:DATAPLACEREC)" : "";
-}
-
-void TDataSentakuListCtl::bindPlace(FbStatement& statement) const
-{
-    if (m_dataPlace > 0) {
-        statement.param("DATAPLACEREC").setInteger(m_dataPlace);
-    }
 }
 
 std::string TDataSentakuListCtl::selectColumns(const std::string& first)
@@ -271,7 +390,7 @@ void TDataSentakuListCtl::readRow(FbStatement& query, TDataListRec& row, bool ch
     row = TDataListRec{};
     row.Rec = integer("REC");
     row.RowNo = child ? integer("ROWNO") : 0;
-    row.GroupId = Shared().GroupId;
+    row.GroupId = m_session.GroupId;
     row.DataCode = query.field("DATACODE").asText();
     row.EntText = query.field("ENTTEXT").asText();
     row.Shougou = query.field("SHOUGOU").asText();
@@ -310,15 +429,12 @@ void TDataSentakuListCtl::ClearResult()
 
 void TDataSentakuListCtl::loadRows(const std::string& sql, bool free, int orderKind, bool descending)
 {
-    FbStatement& query = *m_query;
-    query.setSql(sql);
-    query.param("GROUPID").setInteger(Shared().GroupId);
-    bindPlace(query);
+    FbStatement& rows = query(sql);
     const std::size_t first = m_result.size();
-    for (query.open(); !query.eof(); query.next()) {
-        readRow(query, m_result.emplace_back(), false);
+    for (rows.open(); !rows.eof(); rows.next()) {
+        readRow(rows, m_result.emplace_back(), false);
     }
-    query.close();
+    rows.close();
     if (orderKind == 5 && !free) {
         // By folder in capitals, REC order kept among equal folders (the rows came in REC order).
         std::stable_sort(m_result.begin() + static_cast<std::ptrdiff_t>(first), m_result.end(),
@@ -336,28 +452,26 @@ void TDataSentakuListCtl::loadChildren()
     if (m_dataPlace > 0) {
         return;
     }
-    FbStatement& query = *m_query;
-    query.setSql("SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)");
-    query.param("GROUPID").setInteger(Shared().GroupId);
-    query.open();
-    m_childResult.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, query.field("RECCNT").asInteger())));
-    query.close();
+    FbStatement& count = query("SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)");
+    count.open();
+    m_childResult.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count.field("RECCNT").asInteger())));
+    count.close();
 
     std::unordered_map<std::int32_t, std::size_t> parents;
     for (std::size_t i = 0; i < m_result.size(); ++i) {
         parents.emplace(m_result[i].Rec, i);
     }
-    query.setSql(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,PASNAME");
-    query.param("GROUPID").setInteger(Shared().GroupId);
-    for (query.open(); !query.eof(); query.next()) {
+    FbStatement& children =
+        query(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,PASNAME");
+    for (children.open(); !children.eof(); children.next()) {
         TDataListRec& child = m_childResult.emplace_back();
-        readRow(query, child, true);
+        readRow(children, child, true);
         const auto parent = parents.find(child.Rec);
         if (parent != parents.end()) {
             m_result[parent->second].Children.push_back(child);
         }
     }
-    query.close();
+    children.close();
     for (TDataSentakuRec& parent : m_result) {
         if (!parent.Children.empty()) {
             NumberChildNames(parent);
@@ -371,65 +485,82 @@ void TDataSentakuListCtl::Execute(int /*action*/, int orderKind, const std::stri
     if (m_serverList) {
         return;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        const std::string where = " FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition();
-        FbStatement& query = *m_query;
-        query.setSql("SELECT COUNT(REC) AS RECCNT" + where);
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(query);
-        query.open();
-        m_result.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, query.field("RECCNT").asInteger())));
-        query.close();
+    inTransaction(kExecuteRule, true, [&] {
+        FbStatement& count = query("SELECT COUNT(REC) AS RECCNT" + fromOwnRows());
+        count.open();
+        m_result.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count.field("RECCNT").asInteger())));
+        count.close();
 
         const bool namedFirst = orderKind >= 2 && orderKind <= 7;
         const std::string orderText = OrderByOf(orderKind, orderBy, descending);
-        loadRows(selectColumns("REC,") + where + (namedFirst ? " AND (ENTTEXT<>'')" : "") +
+        loadRows(selectColumns("REC,") + fromOwnRows() + (namedFirst ? " AND (ENTTEXT<>'')" : "") +
                      (orderText.empty() ? "" : " " + orderText),
                  false, orderKind, descending);
         if (namedFirst) {
             const std::string freeOrder = orderKind == 5
                                               ? (descending ? "ORDER BY PASNAME DESC,REC DESC" : "ORDER BY PASNAME,REC")
                                               : (descending ? "ORDER BY REC DESC" : "ORDER BY REC");
-            loadRows(selectColumns("REC,") + where + " AND (ENTTEXT='') " + freeOrder, true, orderKind, descending);
+            loadRows(selectColumns("REC,") + fromOwnRows() + " AND (ENTTEXT='') " + freeOrder, true, orderKind,
+                     descending);
         }
         loadChildren();
-        scope.commit();
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.Execute", kGetMessage, true);
-    }
+    });
 }
 
 bool TDataSentakuListCtl::findByPath(const std::string& path, TDataListRec& row)
 {
-    FbStatement& query = *m_query;
-    query.setSql(selectColumns("REC,") + " FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition() +
-                 " ORDER BY REC");
-    query.param("GROUPID").setInteger(Shared().GroupId);
-    bindPlace(query);
-    for (query.open(); !query.eof(); query.next()) {
-        if (SameDataPath(query.field("PASNAME").asText(), path)) {
-            readRow(query, row, false);
-            query.close();
+    FbStatement& rows = query(selectColumns("REC,") + fromOwnRows() + " ORDER BY REC");
+    for (rows.open(); !rows.eof(); rows.next()) {
+        if (SameDataPath(rows.field("PASNAME").asText(), path)) {
+            readRow(rows, row, false);
+            rows.close();
             return true;
         }
     }
-    query.close();
+    rows.close();
     if (m_dataPlace > 0) {
         return false;
     }
-    query.setSql(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,ROWNO");
-    query.param("GROUPID").setInteger(Shared().GroupId);
-    for (query.open(); !query.eof(); query.next()) {
-        if (SameDataPath(query.field("PASNAME").asText(), path)) {
-            readRow(query, row, true);
-            query.close();
+    FbStatement& members =
+        query(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,ROWNO");
+    for (members.open(); !members.eof(); members.next()) {
+        if (SameDataPath(members.field("PASNAME").asText(), path)) {
+            readRow(members, row, true);
+            members.close();
             return true;
         }
     }
-    query.close();
+    members.close();
     return false;
+}
+
+bool TDataSentakuListCtl::findByRec(TDataListRec& row)
+{
+    FbStatement& rows = query(selectColumns("REC,") + " FROM " + m_tableName +
+                              " WHERE (REC=:REC) AND (GROUPID=:GROUPID)" + placeCondition());
+    rows.param("REC").setInteger(row.Rec);
+    rows.open();
+    const bool found = !rows.eof();
+    if (found) {
+        readRow(rows, row, false);
+    }
+    rows.close();
+    return found;
+}
+
+bool TDataSentakuListCtl::findMember(TDataListRec& row)
+{
+    FbStatement& member = query(selectColumns("REC,ROWNO,") +
+                                " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
+    member.param("REC").setInteger(row.Rec);
+    member.param("ROWNO").setInteger(row.RowNo);
+    member.open();
+    const bool found = !member.eof();
+    if (found) {
+        readRow(member, row, true);
+    }
+    member.close();
+    return found;
 }
 
 void TDataSentakuListCtl::GetDataListRecord(int kind, TDataListRec& row, bool reportErrors)
@@ -437,43 +568,14 @@ void TDataSentakuListCtl::GetDataListRecord(int kind, TDataListRec& row, bool re
     if (m_serverList) {
         return;
     }
-    if (kind == ByRec && row.RowNo > 0) {
-        GetDataListChildRecord(row, reportErrors);
-        return;
-    }
-    std::optional<TransactionScope> scope;
-    try {
-        scope.emplace(SystemTransaction());
-        bool found = false;
-        if (kind == ByPath) {
-            const std::string path = row.PasName;
-            found = findByPath(path, row);
-        } else {
-            FbStatement& query = *m_query;
-            query.setSql(selectColumns("REC,") + " FROM " + m_tableName + " WHERE (REC=:REC) AND (GROUPID=:GROUPID)" +
-                         placeCondition());
-            query.param("REC").setInteger(row.Rec);
-            query.param("GROUPID").setInteger(Shared().GroupId);
-            bindPlace(query);
-            query.open();
-            found = !query.eof();
-            if (found) {
-                readRow(query, row, false);
-            }
-            query.close();
-        }
+    inTransaction(kGetRule, reportErrors, [&] {
+        const std::string path = row.PasName;
+        const bool found = kind == ByPath ? findByPath(path, row) : row.RowNo > 0 ? findMember(row) : findByRec(row);
         if (!found) {
             row.Rec = 0;
             row.RowNo = 0;
         }
-        scope->commit();
-    } catch (...) {
-        m_query->close();
-        if (scope) {
-            scope->commitQuietly();
-        }
-        Fail("TDataSentakuListCtl.GetDataListRecord", kGetMessage, reportErrors);
-    }
+    });
 }
 
 void TDataSentakuListCtl::bindColumns(FbStatement& statement, const TDataListRec& row)
@@ -516,54 +618,14 @@ void TDataSentakuListCtl::bindColumns(FbStatement& statement, const TDataListRec
     }
 }
 
-namespace {
-
-std::vector<std::string> WriteColumns(bool cloud, bool readOnly)
-{
-    std::vector<std::string> columns(std::begin(kWriteColumns), std::end(kWriteColumns));
-    if (cloud) {
-        columns.emplace_back("CLOUD");
-    }
-    if (readOnly) {
-        columns.emplace_back("READ_ONLY");
-    }
-    return columns;
-}
-
-std::string SetList(const std::vector<std::string>& columns)
-{
-    std::string text;
-    for (const std::string& column : columns) {
-        text += (text.empty() ? "" : ",") + column + "=:" + column;
-    }
-    return text;
-}
-
-// "(A,B) VALUES (:A,:B)" with the key columns in front.
-std::string InsertList(const std::vector<std::string>& keys, const std::vector<std::string>& columns)
-{
-    std::string names;
-    std::string values;
-    for (const auto* list : {&keys, &columns}) {
-        for (const std::string& column : *list) {
-            names += (names.empty() ? "" : ",") + column;
-            values += (values.empty() ? ":" : ",:") + column;
-        }
-    }
-    return "(" + names + ") VALUES (" + values + ")";
-}
-
-} // namespace
-
 void TDataSentakuListCtl::deleteChildren(std::int32_t rec)
 {
     if (m_dataPlace > 0) {
         return;
     }
-    m_sql->setSql("DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-    m_sql->param("REC").setInteger(rec);
-    m_sql->param("GROUPID").setInteger(Shared().GroupId);
-    m_sql->execute();
+    FbStatement& remove = command("DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
+    remove.param("REC").setInteger(rec);
+    remove.execute();
 }
 
 bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& row, bool reportErrors)
@@ -571,36 +633,28 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& row, bool reportErr
     if (m_serverList || standAlone()) {
         return true;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
+    std::int32_t rec = 0;
+    const bool inserted = inTransaction(kInsertRule, reportErrors, [&] {
         readVersionFlags();
-        FbStatement& query = *m_query;
-        query.setSql("SELECT MAX(REC) AS RECMAX FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition());
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(query);
-        query.open();
-        const auto rec = static_cast<std::int32_t>(query.field("RECMAX").asInteger() + 1);
-        query.close();
+        FbStatement& last = query("SELECT MAX(REC) AS RECMAX" + fromOwnRows());
+        last.open();
+        rec = static_cast<std::int32_t>(last.field("RECMAX").asInteger() + 1);
+        last.close();
 
         std::vector<std::string> keys{"REC", "GROUPID"};
         if (m_dataPlace > 0) {
             keys.insert(keys.begin(), "DATAPLACEREC");
         }
-        m_sql->setSql("INSERT INTO " + m_tableName + " " +
-                      InsertList(keys, WriteColumns(m_cloudColumn, m_readOnlyColumn)));
-        bindColumns(*m_sql, row);
-        m_sql->param("REC").setInteger(rec);
-        m_sql->param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(*m_sql);
-        m_sql->execute();
-        scope.commit();
+        FbStatement& insert = command("INSERT INTO " + m_tableName + " " +
+                                      InsertList(keys, WriteColumns(m_cloudColumn, m_readOnlyColumn)));
+        bindColumns(insert, row);
+        insert.param("REC").setInteger(rec);
+        insert.execute();
+    });
+    if (inserted) {
         row.Rec = rec;
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.InsertDataListRecord", kInsertMessage, reportErrors);
     }
-    return false;
+    return inserted;
 }
 
 bool TDataSentakuListCtl::UpdateDataListRecord(TDataListRec& row, int /*unused*/, bool reportErrors)
@@ -614,40 +668,30 @@ bool TDataSentakuListCtl::UpdateDataListRecord(TDataListRec& row, int /*unused*/
     if (row.RowNo > 0) {
         return UpdateDataListChildRecord(row, reportErrors);
     }
-    try {
-        TransactionScope scope(SystemTransaction());
+    return inTransaction(kUpdateRule, reportErrors, [&] {
         readVersionFlags();
         if (!standAlone()) {
             // Another computer may have given the slot to another data set meanwhile.
-            FbStatement& query = *m_query;
-            query.setSql("SELECT PASNAME FROM " + m_tableName + " WHERE (REC=:REC)" + placeCondition());
-            query.param("REC").setInteger(row.Rec);
-            bindPlace(query);
-            query.open();
-            const bool same = !query.eof() && SameDataPath(query.field("PASNAME").asText(), row.PasName);
-            query.close();
+            FbStatement& stored = query("SELECT PASNAME FROM " + m_tableName + " WHERE (REC=:REC)" + placeCondition());
+            stored.param("REC").setInteger(row.Rec);
+            stored.open();
+            const bool same = !stored.eof() && SameDataPath(stored.field("PASNAME").asText(), row.PasName);
+            stored.close();
             if (!same) {
-                scope.commit();
-                return true;
+                return;
             }
         }
-        m_sql->setSql("UPDATE " + m_tableName + " SET " + SetList(WriteColumns(m_cloudColumn, m_readOnlyColumn)) +
-                      " WHERE (REC=:REC)" + placeCondition());
-        bindColumns(*m_sql, row);
-        m_sql->param("REC").setInteger(row.Rec);
-        bindPlace(*m_sql);
+        FbStatement& update =
+            command("UPDATE " + m_tableName + " SET " + SetList(WriteColumns(m_cloudColumn, m_readOnlyColumn)) +
+                    " WHERE (REC=:REC)" + placeCondition());
+        bindColumns(update, row);
+        update.param("REC").setInteger(row.Rec);
         // Two computers closing the same data set refresh its row at the same moment.
-        RetryOnWriteConflict([this] { m_sql->execute(); });
+        RetryOnWriteConflict([&update] { update.execute(); });
         if (IsEmptyRow(row)) {
             deleteChildren(row.Rec);
         }
-        scope.commit();
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.UpdateDataListRecord", kUpdateMessage, reportErrors);
-    }
-    return false;
+    });
 }
 
 bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& row, bool reportErrors)
@@ -655,28 +699,21 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& row, bool rep
     if (m_serverList) {
         return true;
     }
-    if (standAlone() && row.Gassan == 10) {
+    if (standAlone() && row.Gassan == TGassanKind::Member) {
         return DeleteDataListChildRecord(row, false, reportErrors);
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        m_sql->setSql("DELETE FROM " + m_tableName + " WHERE (PASNAME=:PASNAME) AND (REC>:REC) AND (GROUPID=:GROUPID)" +
-                      placeCondition());
-        m_sql->param("PASNAME").setText(row.PasName);
-        m_sql->param("REC").setInteger(Shared().FixedSlotCount);
-        m_sql->param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(*m_sql);
-        m_sql->execute();
+    return inTransaction(kDeleteRule, reportErrors, [&] {
+        FbStatement& remove =
+            command("DELETE FROM " + m_tableName + " WHERE (PASNAME=:PASNAME) AND (REC>:REC) AND (GROUPID=:GROUPID)" +
+                    placeCondition());
+        remove.param("PASNAME").setText(row.PasName);
+        remove.param("REC").setInteger(Shared().FixedSlotCount);
+        remove.execute();
         // A member row's REC is its parent's: its siblings stay.
         if (row.RowNo == 0) {
             deleteChildren(row.Rec);
         }
-        scope.commit();
-        return true;
-    } catch (...) {
-        Fail("TDataSentakuListCtl.DeleteDataListRecord", kDeleteMessage, reportErrors);
-    }
-    return false;
+    });
 }
 
 void TDataSentakuListCtl::GetDataListChildRecord(TDataListRec& row, bool reportErrors)
@@ -684,27 +721,12 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataListRec& row, bool reportE
     if (m_serverList) {
         return;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql(selectColumns("REC,ROWNO,") +
-                     " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
-        query.param("REC").setInteger(row.Rec);
-        query.param("ROWNO").setInteger(row.RowNo);
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        query.open();
-        if (query.eof()) {
+    inTransaction(kGetChildRule, reportErrors, [&] {
+        if (!findMember(row)) {
             row.Rec = 0;
             row.RowNo = 0;
-        } else {
-            readRow(query, row, true);
         }
-        query.close();
-        scope.commit();
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.GetDataListChildRecord", kChildGetMessage, reportErrors);
-    }
+    });
 }
 
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& row, bool reportErrors)
@@ -712,37 +734,24 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& row, boo
     if (m_serverList || !standAlone()) {
         return true;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
+    return inTransaction(kUpdateChildRule, reportErrors, [&] {
         readVersionFlags();
-        FbStatement& query = *m_query;
-        query.setSql("SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST"
-                     " WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
-        query.param("REC").setInteger(row.Rec);
-        query.param("ROWNO").setInteger(row.RowNo);
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        query.open();
-        const bool exists = query.field("RECCNT").asInteger() > 0;
-        query.close();
+        const std::string key = " WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)";
+        FbStatement& count = query("SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST" + key);
+        count.param("REC").setInteger(row.Rec);
+        count.param("ROWNO").setInteger(row.RowNo);
+        count.open();
+        const bool exists = count.field("RECCNT").asInteger() > 0;
+        count.close();
         const std::vector<std::string> columns = WriteColumns(m_cloudColumn, m_readOnlyColumn);
-        if (exists) {
-            m_sql->setSql("UPDATE CHILD_DATALIST SET " + SetList(columns) +
-                          " WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
-        } else {
-            m_sql->setSql("INSERT INTO CHILD_DATALIST" + InsertList({"REC", "ROWNO", "GROUPID"}, columns));
-        }
-        bindColumns(*m_sql, row);
-        m_sql->param("REC").setInteger(row.Rec);
-        m_sql->param("ROWNO").setInteger(row.RowNo);
-        m_sql->param("GROUPID").setInteger(Shared().GroupId);
-        m_sql->execute();
-        scope.commit();
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.UpdateDataListChildRecord", kChildUpdateMessage, reportErrors);
-    }
-    return false;
+        FbStatement& write =
+            command(exists ? "UPDATE CHILD_DATALIST SET " + SetList(columns) + key
+                           : "INSERT INTO CHILD_DATALIST" + InsertList({"REC", "ROWNO", "GROUPID"}, columns));
+        bindColumns(write, row);
+        write.param("REC").setInteger(row.Rec);
+        write.param("ROWNO").setInteger(row.RowNo);
+        write.execute();
+    });
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& row, bool all, bool reportErrors)
@@ -750,22 +759,16 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& row, boo
     if (m_serverList) {
         return true;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        m_sql->setSql(std::string("DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (GROUPID=:GROUPID)") +
-                      (all ? "" : " AND (ROWNO=:ROWNO)"));
-        m_sql->param("REC").setInteger(row.Rec);
-        m_sql->param("GROUPID").setInteger(Shared().GroupId);
+    return inTransaction(kDeleteChildRule, reportErrors, [&] {
+        FbStatement& remove =
+            command(std::string("DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (GROUPID=:GROUPID)") +
+                    (all ? "" : " AND (ROWNO=:ROWNO)"));
+        remove.param("REC").setInteger(row.Rec);
         if (!all) {
-            m_sql->param("ROWNO").setInteger(row.RowNo);
+            remove.param("ROWNO").setInteger(row.RowNo);
         }
-        m_sql->execute();
-        scope.commit();
-        return true;
-    } catch (...) {
-        Fail("TDataSentakuListCtl.DeleteDataListChildRecord", kChildDeleteMessage, reportErrors);
-    }
-    return false;
+        remove.execute();
+    });
 }
 
 bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& row, bool reportErrors)
@@ -774,45 +777,36 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& row, bo
     if (row.NetDrive != 1 || path.empty()) {
         return false;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
+    return inTransaction(kUpdateServerRule, reportErrors, [&] {
         readVersionFlags();
         // The drive is the folder's first character, so the folder alone finds the entry.
-        FbStatement& query = *m_query;
-        query.setSql("SELECT DRIVELETTER,REC,PASNAME FROM SERVERDATALIST WHERE (GROUPID=:GROUPID)");
-        query.param("GROUPID").setInteger(Shared().GroupId);
+        FbStatement& entries = query("SELECT DRIVELETTER,REC,PASNAME FROM SERVERDATALIST WHERE (GROUPID=:GROUPID)");
         std::int32_t serverRec = 0;
         std::string drive;
-        for (query.open(); !query.eof(); query.next()) {
-            if (SameDataPath(query.field("PASNAME").asText(), path)) {
-                serverRec = static_cast<std::int32_t>(query.field("REC").asInteger());
-                drive = query.field("DRIVELETTER").asText();
+        for (entries.open(); !entries.eof(); entries.next()) {
+            if (SameDataPath(entries.field("PASNAME").asText(), path)) {
+                serverRec = static_cast<std::int32_t>(entries.field("REC").asInteger());
+                drive = entries.field("DRIVELETTER").asText();
                 break;
             }
         }
-        query.close();
-        if (serverRec != 0) {
-            std::vector<std::string> columns;
-            for (const std::string& column : WriteColumns(m_cloudColumn, m_readOnlyColumn)) {
-                if (column != "PASNAME" && column != "NETDRIVE" && column != "KYOYULOCK") {
-                    columns.push_back(column);
-                }
-            }
-            m_sql->setSql("UPDATE SERVERDATALIST SET " + SetList(columns) +
-                          " WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (REC=:REC)");
-            bindColumns(*m_sql, row);
-            m_sql->param("GROUPID").setInteger(Shared().GroupId);
-            m_sql->param("DRIVELETTER").setText(drive);
-            m_sql->param("REC").setInteger(serverRec);
-            m_sql->execute();
+        entries.close();
+        if (serverRec == 0) {
+            return;
         }
-        scope.commit();
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.UpdateServerDataListRecord", kUpdateMessage, reportErrors);
-    }
-    return false;
+        std::vector<std::string> columns;
+        for (const std::string& column : WriteColumns(m_cloudColumn, m_readOnlyColumn)) {
+            if (column != "PASNAME" && column != "NETDRIVE" && column != "KYOYULOCK") {
+                columns.push_back(column);
+            }
+        }
+        FbStatement& update = command("UPDATE SERVERDATALIST SET " + SetList(columns) +
+                                      " WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (REC=:REC)");
+        bindColumns(update, row);
+        update.param("DRIVELETTER").setText(drive);
+        update.param("REC").setInteger(serverRec);
+        update.execute();
+    });
 }
 
 int TDataSentakuListCtl::GetDataFolderName(int increment)
@@ -820,26 +814,14 @@ int TDataSentakuListCtl::GetDataFolderName(int increment)
     if (m_serverList) {
         return 0;
     }
-    std::optional<TransactionScope> scope;
-    try {
-        scope.emplace(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT MAX(REC) AS RECMAX FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition());
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(query);
-        query.open();
-        const auto result = static_cast<int>(query.field("RECMAX").asInteger()) + increment;
-        query.close();
-        scope->commit();
-        return result;
-    } catch (...) {
-        m_query->close();
-        if (scope) {
-            scope->commitQuietly();
-        }
-        Fail("TDataSentakuListCtl.GetDataFolderName", kMaxRecMessage, true);
-    }
-    return 0;
+    int result = 0;
+    const bool read = inTransaction(kFolderNameRule, true, [&] {
+        FbStatement& last = query("SELECT MAX(REC) AS RECMAX" + fromOwnRows());
+        last.open();
+        result = static_cast<int>(last.field("RECMAX").asInteger()) + increment;
+        last.close();
+    });
+    return read ? result : 0;
 }
 
 bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
@@ -847,28 +829,36 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path)
     if (m_serverList) {
         return false;
     }
-    std::optional<TransactionScope> scope;
-    try {
-        scope.emplace(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT PASNAME FROM " + m_tableName + " WHERE (GROUPID=:GROUPID)" + placeCondition());
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(query);
-        bool found = false;
-        for (query.open(); !query.eof() && !found; query.next()) {
-            found = SameDataPath(query.field("PASNAME").asText(), path);
+    bool found = false;
+    const bool read = inTransaction(kTorokuRule, true, [&] {
+        FbStatement& rows = query("SELECT PASNAME" + fromOwnRows());
+        for (rows.open(); !rows.eof() && !found; rows.next()) {
+            found = SameDataPath(rows.field("PASNAME").asText(), path);
         }
-        query.close();
-        scope->commit();
-        return found;
-    } catch (...) {
-        m_query->close();
-        if (scope) {
-            scope->commitQuietly();
+        rows.close();
+    });
+    return read && found;
+}
+
+void TDataSentakuListCtl::readWorkingCopySlot(const std::string& localPath, std::string& sharePath,
+                                              std::int32_t& kyoyuLock, std::int32_t& netDrive)
+{
+    // A local working copy: "<data folder>/DATA/<REC>[/<member folder>]" of this installation;
+    // a copy elsewhere stands for no slot.
+    std::string memberFolder;
+    const TDataListKey key = GetDataListKeyInDataFolder(localPath, Shared().SystemDataFolder, &memberFolder);
+    FbStatement& slot = query("SELECT REC,PASNAME,NETDRIVE,KYOYULOCK FROM DATALIST WHERE REC=:REC");
+    slot.param("REC").setInteger(key.Rec);
+    slot.open();
+    if (!slot.eof()) {
+        sharePath = slot.field("PASNAME").asText();
+        if (!memberFolder.empty()) {
+            sharePath = WithoutTrailingDelimiter(sharePath) + "/" + memberFolder;
         }
-        Fail("TDataSentakuListCtl.IsDataPathToroku", kTorokuMessage, true);
+        netDrive = static_cast<std::int32_t>(slot.field("NETDRIVE").asInteger());
+        kyoyuLock = static_cast<std::int32_t>(slot.field("KYOYULOCK").asInteger());
     }
-    return false;
+    slot.close();
 }
 
 bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localPath, std::string& sharePath,
@@ -883,43 +873,46 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localPath,
     if (!standAlone() || m_serverList) {
         return true;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID1)"
-                     " UNION ALL SELECT PASNAME FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID2)");
-        query.param("GROUPID1").setInteger(Shared().GroupId);
-        query.param("GROUPID2").setInteger(Shared().GroupId);
+    return inTransaction(kSharePathRule, true, [&] {
+        FbStatement& registered = query("SELECT PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID1)"
+                                        " UNION ALL SELECT PASNAME FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID2)");
         int count = 0;
-        for (query.open(); !query.eof(); query.next()) {
-            count += SameDataPath(query.field("PASNAME").asText(), localPath) ? 1 : 0;
+        for (registered.open(); !registered.eof(); registered.next()) {
+            count += SameDataPath(registered.field("PASNAME").asText(), localPath) ? 1 : 0;
         }
-        query.close();
+        registered.close();
         if (count == 0 && !IsOnNetworkDrive(localPath)) {
-            // A local working copy: "<data folder>/DATA/<REC>[/<member folder>]" of this
-            // installation; a copy elsewhere stands for no slot.
-            std::string memberFolder;
-            const TDataListKey key = GetDataListKeyInDataFolder(localPath, Shared().SystemDataFolder, &memberFolder);
-            query.setSql("SELECT REC,PASNAME,NETDRIVE,KYOYULOCK FROM DATALIST WHERE REC=:REC");
-            query.param("REC").setInteger(key.Rec);
-            query.open();
-            if (!query.eof()) {
-                sharePath = query.field("PASNAME").asText();
-                if (!memberFolder.empty()) {
-                    sharePath = WithoutTrailingDelimiter(sharePath) + "/" + memberFolder;
-                }
-                netDrive = static_cast<std::int32_t>(query.field("NETDRIVE").asInteger());
-                kyoyuLock = static_cast<std::int32_t>(query.field("KYOYULOCK").asInteger());
-            }
-            query.close();
+            readWorkingCopySlot(localPath, sharePath, kyoyuLock, netDrive);
         }
-        scope.commit();
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.ConvLocalPathToSharePath", QString(), true);
+    });
+}
+
+void TDataSentakuListCtl::readWorkingCopyPasName(const std::string& path, TDataListRec& row)
+{
+    const std::vector<std::string> names = PathComponents(WithoutTrailingDelimiter(path));
+    if (row.Gassan != TGassanKind::Member) {
+        FbStatement& slot = query("SELECT PASNAME FROM DATALIST WHERE (REC=:REC)");
+        slot.param("REC").setInteger(FolderNumber(names.back()));
+        slot.open();
+        if (!slot.eof()) {
+            row.PasName = slot.field("PASNAME").asText();
+        }
+        slot.close();
+        return;
     }
-    return false;
+    if (names.size() < 2) {
+        return;
+    }
+    FbStatement& members = query("SELECT PASNAME FROM CHILD_DATALIST WHERE (REC=:REC) ORDER BY ROWNO");
+    members.param("REC").setInteger(FolderNumber(names[names.size() - 2]));
+    for (members.open(); !members.eof(); members.next()) {
+        const std::string pasName = members.field("PASNAME").asText();
+        if (SameTextAsciiCase(LastComponent(pasName), names.back())) {
+            row.PasName = pasName;
+            break;
+        }
+    }
+    members.close();
 }
 
 bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListRec& row)
@@ -931,49 +924,23 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
     if (!standAlone() || m_serverList) {
         return true;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        FbStatement& query = *m_query;
-        const bool member = row.Gassan == 10;
-        query.setSql(member ? "SELECT REC,PASNAME FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)"
-                            : "SELECT REC,PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID)");
-        query.param("GROUPID").setInteger(Shared().GroupId);
+    const bool read = inTransaction(kLocalPathRule, true, [&] {
+        FbStatement& rows =
+            query(row.Gassan == TGassanKind::Member ? "SELECT REC,PASNAME FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)"
+                                                    : "SELECT REC,PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID)");
         bool registered = false;
-        for (query.open(); !query.eof() && !registered; query.next()) {
-            registered = SameDataPath(query.field("PASNAME").asText(), path);
+        for (rows.open(); !rows.eof() && !registered; rows.next()) {
+            registered = SameDataPath(rows.field("PASNAME").asText(), path);
         }
-        query.close();
+        rows.close();
         if (!registered && !IsOnNetworkDrive(path)) {
-            const std::vector<std::string> names = PathComponents(WithoutTrailingDelimiter(path));
-            if (!member) {
-                query.setSql("SELECT PASNAME FROM DATALIST WHERE (REC=:REC)");
-                query.param("REC").setInteger(FolderNumber(names.back()));
-                query.open();
-                if (!query.eof()) {
-                    row.PasName = query.field("PASNAME").asText();
-                }
-                query.close();
-            } else if (names.size() >= 2) {
-                query.setSql("SELECT PASNAME FROM CHILD_DATALIST WHERE (REC=:REC) ORDER BY ROWNO");
-                query.param("REC").setInteger(FolderNumber(names[names.size() - 2]));
-                for (query.open(); !query.eof(); query.next()) {
-                    const std::string pasName = query.field("PASNAME").asText();
-                    if (SameTextAsciiCase(LastComponent(pasName), names.back())) {
-                        row.PasName = pasName;
-                        break;
-                    }
-                }
-                query.close();
-            }
+            readWorkingCopyPasName(path, row);
         }
-        scope.commit();
+    });
+    if (read) {
         SetLocalPath(row);
-        return true;
-    } catch (...) {
-        m_query->close();
-        Fail("TDataSentakuListCtl.GetLocalPathToData", QString(), true);
     }
-    return false;
+    return read;
 }
 
 int TDataSentakuListCtl::FindRecByPath(const std::string& pasName)
@@ -981,27 +948,15 @@ int TDataSentakuListCtl::FindRecByPath(const std::string& pasName)
     if (m_serverList) {
         return 0;
     }
-    std::optional<TransactionScope> scope;
-    try {
-        scope.emplace(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT REC FROM " + m_tableName + " WHERE (GROUPID=:GROUPID) AND (PASNAME=:PASNAME)" +
-                     placeCondition() + " ORDER BY REC");
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        query.param("PASNAME").setText(pasName);
-        bindPlace(query);
-        query.open();
-        const int rec = query.eof() ? 0 : static_cast<int>(query.field("REC").asInteger());
-        query.close();
-        scope->commit();
-        return rec;
-    } catch (...) {
-        m_query->close();
-        if (scope) {
-            scope->commitQuietly();
-        }
-    }
-    return 0;
+    int rec = 0;
+    const bool read = inTransaction(kFindRecRule, true, [&] {
+        FbStatement& rows = query("SELECT REC" + fromOwnRows() + " AND (PASNAME=:PASNAME) ORDER BY REC");
+        rows.param("PASNAME").setText(pasName);
+        rows.open();
+        rec = rows.eof() ? 0 : static_cast<int>(rows.field("REC").asInteger());
+        rows.close();
+    });
+    return read ? rec : 0;
 }
 
 bool TDataSentakuListCtl::HasNoNamedData()
@@ -1009,26 +964,15 @@ bool TDataSentakuListCtl::HasNoNamedData()
     if (m_serverList) {
         return false;
     }
-    std::optional<TransactionScope> scope;
-    try {
-        scope.emplace(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT COUNT(REC) AS RECCNT FROM " + m_tableName +
-                     " WHERE (GROUPID=:GROUPID) AND (ENTTEXT<>'') AND (SHOUGOU<>'')" + placeCondition());
-        query.param("GROUPID").setInteger(Shared().GroupId);
-        bindPlace(query);
-        query.open();
-        const bool none = query.field("RECCNT").asInteger() == 0;
-        query.close();
-        scope->commit();
-        return none;
-    } catch (...) {
-        m_query->close();
-        if (scope) {
-            scope->commitQuietly();
-        }
-    }
-    return false;
+    bool none = false;
+    const bool read = inTransaction(kNoNamedRule, true, [&] {
+        FbStatement& count = query("SELECT COUNT(REC) AS RECCNT FROM " + m_tableName +
+                                   " WHERE (GROUPID=:GROUPID) AND (ENTTEXT<>'') AND (SHOUGOU<>'')" + placeCondition());
+        count.open();
+        none = count.field("RECCNT").asInteger() == 0;
+        count.close();
+    });
+    return read && none;
 }
 
 void TDataSentakuListCtl::CompactRecNumbers()
@@ -1036,39 +980,33 @@ void TDataSentakuListCtl::CompactRecNumbers()
     if (m_serverList || standAlone()) {
         return;
     }
-    try {
-        TransactionScope scope(SystemTransaction());
-        FbStatement& query = *m_query;
-        query.setSql("SELECT REC FROM " + m_tableName + " WHERE (REC>:REC)" + placeCondition() + " ORDER BY REC");
-        query.param("REC").setInteger(Shared().FixedSlotCount);
-        bindPlace(query);
+    inTransaction(kCompactRule, true, [&] {
+        FbStatement& rows =
+            query("SELECT REC FROM " + m_tableName + " WHERE (REC>:REC)" + placeCondition() + " ORDER BY REC");
+        rows.param("REC").setInteger(Shared().FixedSlotCount);
         std::vector<std::int32_t> recs;
-        for (query.open(); !query.eof(); query.next()) {
-            recs.push_back(static_cast<std::int32_t>(query.field("REC").asInteger()));
+        for (rows.open(); !rows.eof(); rows.next()) {
+            recs.push_back(static_cast<std::int32_t>(rows.field("REC").asInteger()));
         }
-        query.close();
+        rows.close();
         std::int32_t expected = Shared().FixedSlotCount + 1;
         for (const std::int32_t rec : recs) {
             if (rec != expected) {
-                m_sql->setSql("UPDATE " + m_tableName + " SET REC=:NEWREC WHERE (REC=:OLDREC)" + placeCondition());
-                m_sql->param("NEWREC").setInteger(expected);
-                m_sql->param("OLDREC").setInteger(rec);
-                bindPlace(*m_sql);
-                m_sql->execute();
+                FbStatement& move =
+                    command("UPDATE " + m_tableName + " SET REC=:NEWREC WHERE (REC=:OLDREC)" + placeCondition());
+                move.param("NEWREC").setInteger(expected);
+                move.param("OLDREC").setInteger(rec);
+                move.execute();
             }
             ++expected;
         }
-        scope.commit();
-    } catch (...) {
-        m_query->close();
-        throw;
-    }
+    });
 }
 
 void TDataSentakuListCtl::InitBlankRecord(TDataListRec& row, const std::string& path)
 {
     row = TDataListRec{};
-    row.GroupId = Shared().GroupId;
+    row.GroupId = m_session.GroupId;
     row.Nendo = 1;
     row.PasName = path;
     SetLocalPath(row);
@@ -1093,15 +1031,15 @@ void TDataSentakuListCtl::RecordFromDataInfo(const TDataInfomationRec& info, TDa
     row.Cloud = info.CloudShare;
     row.ReadOnly = info.ReadOnly;
     if (row.RowNo > 0) {
-        row.Gassan = 10;
+        row.Gassan = TGassanKind::Member;
     }
     row.DataLock = 0;
-    const std::int64_t groupPart = static_cast<std::int64_t>(Shared().GroupId) * 10000;
-    if (info.Status == 3 && info.OpCode != 0 && groupPart > 0) {
+    const std::int64_t groupPart = static_cast<std::int64_t>(m_session.GroupId) * 10000;
+    if (info.Status == TDataStatus::Locked && info.OpCode != 0 && groupPart > 0) {
         // The stored lock is the operator's own code, without the group part.
         row.DataLock = static_cast<std::int32_t>(info.OpCode % groupPart);
     }
-    if (info.ShareStatus == 2 && info.ShareOpCode == Shared().OperatorCode) {
+    if (info.ShareStatus == 2 && info.ShareOpCode == m_session.OperatorCode) {
         row.KyoyuLock = 1;
     }
     const std::string name = TrimZenkaku(row.EntText);

@@ -2,25 +2,36 @@
 
 #include "TDataListRec.h"
 #include "data/TDataInfomationRec.h"
+#include "data/TDataSession.h"
 #include "data/firebird/FbStatement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace rendo {
+
+// How an operation of the data list ends when it fails (defined with the operations).
+struct DataListFailureRule;
 
 // The data list of the system database: one row per data slot (DATALIST for the standard data
 // place, DATALIST_EX for the others) and the member rows of consolidated data sets
 // (CHILD_DATALIST). The one class that reads and writes these tables.
 //
 // Works on DM()'s system database, which must be connected, and its transaction: an operation
-// starts the transaction when none is active and ends what it started, or joins its caller's.
-// Every query keeps to the current Shared().GroupId.
+// starts the transaction when none is active and commits what it started, or joins its caller's
+// and leaves it alone. Every query keeps to the group of the session the list was made with;
+// the connection mode is the session's until setConnectionMode says otherwise.
 //
-// Errors: database errors are reported under "TDataSentakuListCtl.<operation>" with the
-// operation's message and the operation gives its failure value; with reportErrors false the
-// error is raised to the caller instead, after the rollback.
+// Errors: a failing operation closes its cursor and rolls back what it started, except the reads
+// GetDataListRecord, GetDataFolderName and IsDataPathToroku, which commit it. A database error
+// is then logged under "TDataSentakuListCtl.<operation>" and shown with the operation's message
+// (ConvLocalPathToSharePath, GetLocalPathToData and HasNoNamedData log it only), another error
+// is shown, and the operation gives its failure value; with reportErrors false the error is
+// raised to the caller instead. FindRecByPath drops its errors; CompactRecNumbers passes them on.
+// After a failed Execute the result holds the rows read so far; a failed write leaves the tables
+// as they were (unless it joined its caller's transaction, which the caller then ends).
 //
 // Paths: PASNAME is compared without regard to ASCII case and separator ("/" or "\"), in this
 // program rather than by the database's UPPER, which fails on rows holding CP932 extension
@@ -35,14 +46,17 @@ public:
         ByPath = 1, // PASNAME
     };
 
+    // The list of the session of this process now (TDataSession::Current()).
     TDataSentakuListCtl();
+    explicit TDataSentakuListCtl(TDataSession session);
     ~TDataSentakuListCtl();
     TDataSentakuListCtl(const TDataSentakuListCtl&) = delete;
     TDataSentakuListCtl& operator=(const TDataSentakuListCtl&) = delete;
 
-    // The connection mode the list works under (taken from Shared() at construction).
-    void setConnectionMode(int mode) { m_connectionMode = mode; }
-    int connectionMode() const { return m_connectionMode; }
+    const TDataSession& session() const { return m_session; }
+    // The connection mode the list works under (the session's until set).
+    void setConnectionMode(int mode) { m_session.ConnectionMode = mode; }
+    int connectionMode() const { return m_session.ConnectionMode; }
     // The instance of the shared data dialog: every data-list operation then succeeds at once.
     void setServerList(bool on) { m_serverList = on; }
     bool serverList() const { return m_serverList; }
@@ -67,8 +81,8 @@ public:
     std::int32_t ChildResultCount() const { return static_cast<std::int32_t>(m_childResult.size()); }
     void ClearResult();
 
-    // Fills row from the table, found by REC (and ROWNO) or by PasName; a row that is not found
-    // comes back with Rec 0.
+    // Fills row from the table, found by REC (and ROWNO, from CHILD_DATALIST, for a member row) or
+    // by PasName; a row that is not found comes back with Rec 0.
     void GetDataListRecord(int kind, TDataListRec& row, bool reportErrors);
     // Client/server only: appends the row under the next REC, stored in row.Rec.
     bool InsertDataListRecord(TDataListRec& row, bool reportErrors);
@@ -114,9 +128,19 @@ public:
     static void RemoveChild(TDataSentakuRec& parent, int index);
 
 private:
-    bool standAlone() const { return m_connectionMode == 0; }
+    bool standAlone() const;
+    // Runs body in the system database transaction, started here when none is active and then
+    // committed when body returns. On an error the transaction and the error are handled as the
+    // rule says (see the class comment). True when body and the commit succeeded.
+    bool inTransaction(const DataListFailureRule& rule, bool reportErrors, const std::function<void()>& body);
+    // The statement with this SQL, the list's group (GROUPID, and GROUPID1 and GROUPID2 of a
+    // union) and data place (DATAPLACEREC) bound wherever the SQL names them.
+    FbStatement& prepared(FbStatement& statement, const std::string& sql) const;
+    FbStatement& query(const std::string& sql) { return prepared(*m_query, sql); }
+    FbStatement& command(const std::string& sql) { return prepared(*m_sql, sql); }
+    // " FROM <table> WHERE (GROUPID=:GROUPID)" and the place condition: the rows of this list.
+    std::string fromOwnRows() const;
     std::string placeCondition() const;
-    void bindPlace(FbStatement& statement) const;
     // The column list of the loading queries, first columns as given.
     std::string selectColumns(const std::string& first);
     void readVersionFlags();
@@ -124,14 +148,22 @@ private:
     void loadRows(const std::string& sql, bool free, int orderKind, bool descending);
     void loadChildren();
     bool findByPath(const std::string& path, TDataListRec& row);
+    bool findByRec(TDataListRec& row);
+    // The member row (REC, ROWNO) of the group.
+    bool findMember(TDataListRec& row);
     void bindColumns(FbStatement& statement, const TDataListRec& row);
     void deleteChildren(std::int32_t rec);
+    // Stand-alone: the share path of a local working copy of a slot, as ConvLocalPathToSharePath.
+    void readWorkingCopySlot(const std::string& localPath, std::string& sharePath, std::int32_t& kyoyuLock,
+                             std::int32_t& netDrive);
+    // Stand-alone: the registered PasName of a local working copy, as GetLocalPathToData.
+    void readWorkingCopyPasName(const std::string& path, TDataListRec& row);
 
     std::unique_ptr<FbStatement> m_query; // reads
     std::unique_ptr<FbStatement> m_sql;   // writes
     TDataSentakuRecArray m_result;
     TDataListArray m_childResult;
-    int m_connectionMode = 0;
+    TDataSession m_session;
     bool m_serverList = false;
     int m_dataPlace = 0;
     std::string m_tableName = "DATALIST";

@@ -227,6 +227,29 @@ TEST_F(DataInfoTest, OpeningAndClosingWriteTheFileInStandAloneMode)
     EXPECT_FALSE(fs::exists(path + "/vxacc.ini"));
 }
 
+// The bookkeeping is made before the log-on and outlives it: each opening marks the data set
+// for the operator logged on at that time, also when only the status keys can be written.
+TEST_F(DataInfoTest, AnOpeningMarksTheDataSetForTheOperatorOfItsTime)
+{
+    // A version 15 data set on the older layout: its information cannot be read.
+    const std::string path = makeCompany("DATA/0001", 15, 0, 0, true);
+    struct Case
+    {
+        std::int32_t opCode;
+        const char* opName;
+    };
+    for (const Case& c : {Case{100000003, "山田太郎"}, Case{100000004, "鈴木花子"}}) {
+        Shared().OperatorCode = c.opCode;
+        Shared().OperatorName = Sjis(c.opName);
+        ASSERT_TRUE(DM().fnAccDatConnected("", path, 1));
+        EXPECT_EQ(iniOf(path), Sjis(("[DATASTS]\r\nSTATUS=2\r\nOPCODE=" + std::to_string(c.opCode) +
+                                     "\r\nOPERATOR=" + c.opName + "\r\n")
+                                        .c_str()));
+        DM().fnAccDatClose(path, 1, 0);
+        EXPECT_EQ(iniOf(path), Sjis("[DATASTS]\r\nSTATUS=1\r\n"));
+    }
+}
+
 TEST_F(DataInfoTest, ClosingRefreshesTheDataListOnlyThroughTheInstalledRefresh)
 {
     const std::string path = makeCompany("DATA/0001");
@@ -585,6 +608,17 @@ TEST_F(DataInfoTest, StatusKeysCarryTheOperatorWhileNotFree)
     EXPECT_EQ(rec.Status, 10);
     EXPECT_EQ(rec.OpCode, 100000003);
     EXPECT_EQ(ReadBytes(folder + "/vxacc.ini").find("SHARE_OPCODE"), std::string::npos);
+
+    // The operator is the one of the session the object works for, not the process's now.
+    TDataSession other = TDataSession::Current();
+    other.OperatorCode = 100000007;
+    other.OperatorName = Sjis("鈴木");
+    TDataInfomation forOther(other, Versions());
+    EXPECT_TRUE(forOther.SetDataStatus(folder, 2));
+    info.ReadIniFile("", folder, rec);
+    EXPECT_EQ(rec.Status, 2);
+    EXPECT_EQ(rec.OpCode, 100000007);
+    EXPECT_EQ(rec.OpName, Sjis("鈴木"));
 }
 
 TEST_F(DataInfoTest, UpdateDataInfomationWritesNameLockAndReadOnly)

@@ -28,6 +28,14 @@ namespace fs = std::filesystem;
 
 const std::string kCircled1 = "\x87\x40"; // ①, a CP932 extension character
 
+// The session of this process with a group that has no rows.
+TDataSession OtherGroupSession()
+{
+    TDataSession session = TDataSession::Current();
+    session.GroupId = 30000;
+    return session;
+}
+
 std::vector<int> Recs(const TDataSentakuListCtl& list)
 {
     std::vector<int> recs;
@@ -205,11 +213,11 @@ TEST_F(DataListTest, LoadedRowsCarryTheirColumnsAndChildren)
     ASSERT_EQ(list.ChildResultCount(), 3);
     EXPECT_EQ(list.ChildResult()[2].EntText, "Orphan");
 
-    // Another group sees nothing.
-    Shared().GroupId = 30000;
-    list.Execute(0, 2, "", false);
-    EXPECT_EQ(list.ResultCount(), 0);
-    EXPECT_EQ(list.ChildResultCount(), 0);
+    // The session of another group sees nothing, whatever the process-wide group.
+    TDataSentakuListCtl otherGroup(OtherGroupSession());
+    otherGroup.Execute(0, 2, "", false);
+    EXPECT_EQ(otherGroup.ResultCount(), 0);
+    EXPECT_EQ(otherGroup.ChildResultCount(), 0);
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
@@ -450,8 +458,7 @@ TEST_F(DataListTest, PathQueriesIgnoreCaseAndSurviveExtensionCharacters)
     EXPECT_EQ(list.FindRecByPath("/b/DATA/0004"), 0); // exactly as stored
     EXPECT_EQ(list.GetDataFolderName(1), 8);
     EXPECT_FALSE(list.HasNoNamedData());
-    Shared().GroupId = 30000;
-    EXPECT_TRUE(list.HasNoNamedData());
+    EXPECT_TRUE(TDataSentakuListCtl(OtherGroupSession()).HasNoNamedData());
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
@@ -678,6 +685,17 @@ TEST_F(DataListTest, ErrorsAreReportedOrRaisedAfterTheRollback)
              row.PasName = "/nowhere";
              list.GetDataListRecord(TDataSentakuListCtl::ByPath, row, report);
          }},
+        // A member row looked up by its keys is still the record's own lookup.
+        {"TDataSentakuListCtl.GetDataListRecord", QStringLiteral("データリストの取得に失敗しました。"),
+         [&](bool report) {
+             TDataListRec row = member;
+             list.GetDataListRecord(TDataSentakuListCtl::ByRec, row, report);
+         }},
+        {"TDataSentakuListCtl.GetDataListChildRecord", QStringLiteral("(子)データリストの取得に失敗しました。"),
+         [&](bool report) {
+             TDataListRec row = member;
+             list.GetDataListChildRecord(row, report);
+         }},
         {"TDataSentakuListCtl.UpdateDataListRecord", QStringLiteral("データリストの更新に失敗しました。"),
          [&](bool report) { EXPECT_FALSE(list.UpdateDataListRecord(overlong, 0, report)); }},
         {"TDataSentakuListCtl.UpdateDataListChildRecord", QStringLiteral("(子)データリストの更新に失敗しました。"),
@@ -713,6 +731,63 @@ TEST_F(DataListTest, ErrorsAreReportedOrRaisedAfterTheRollback)
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_TRUE(m_messages.shown()[0].text.startsWith(QStringLiteral("データリストの取得に失敗しました。")));
     EXPECT_NE(logText().find("Error=TDataSentakuListCtl.Execute "), std::string::npos);
+}
+
+// The reads that answer with a value give their failure value; each reports as its own rule
+// says (shown and logged, logged only, or not at all) and leaves no transaction of its own.
+TEST_F(DataListTest, FailedReadsGiveTheirFailureValue)
+{
+    seedList();
+    TDataSentakuListCtl list;
+    for (const char* drop : {"DROP PROCEDURE SP_DATALIST_INSERT", "DROP TABLE CHILD_DATALIST", "DROP TABLE DATALIST"}) {
+        RunSql(drop);
+    }
+    struct Case
+    {
+        const char* where;
+        QString message; // empty: nothing shown
+        bool logged;
+        std::function<bool()> failed;
+    };
+    const Case cases[] = {
+        {"TDataSentakuListCtl.GetDataFolderName", QStringLiteral("最大のレコー番号の取得に失敗しました。"), true,
+         [&] { return list.GetDataFolderName(1) == 0; }},
+        {"TDataSentakuListCtl.IsDataPathToroku", QStringLiteral("データリストの登録チェックに失敗しました。"), true,
+         [&] { return !list.IsDataPathToroku("/a/DATA/0003"); }},
+        {"TDataSentakuListCtl.ConvLocalPathToSharePath", QString(), true,
+         [&] {
+             std::string sharePath;
+             std::int32_t kyoyuLock = 0;
+             std::int32_t netDrive = 0;
+             return !list.ConvLocalPathToSharePath(sdf() + "/0004", sharePath, kyoyuLock, netDrive);
+         }},
+        {"TDataSentakuListCtl.GetLocalPathToData", QString(), true,
+         [&] {
+             TDataListRec row;
+             return !list.GetLocalPathToData(sdf() + "/0004", row);
+         }},
+        {"TDataSentakuListCtl.HasNoNamedData", QString(), true, [&] { return !list.HasNoNamedData(); }},
+        {"TDataSentakuListCtl.FindRecByPath", QString(), false,
+         [&] { return list.FindRecByPath("/a/DATA/0003") == 0; }},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        EXPECT_TRUE(c.failed()) << c.where;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(m_messages.shown().empty()) << c.where;
+        } else {
+            ASSERT_EQ(m_messages.shown().size(), 1u) << c.where;
+            EXPECT_TRUE(m_messages.shown()[0].text.startsWith(c.message)) << c.where;
+        }
+        EXPECT_EQ(logText().find(std::string("Error=") + c.where + " ") != std::string::npos, c.logged) << c.where;
+        EXPECT_FALSE(DM().IBTransactionDEF.inTransaction()) << c.where;
+
+        // A caller's transaction is left to the caller.
+        DM().IBTransactionDEF.start();
+        EXPECT_TRUE(c.failed()) << c.where;
+        EXPECT_TRUE(DM().IBTransactionDEF.inTransaction()) << c.where;
+        DM().IBTransactionDEF.rollback();
+    }
 }
 
 TEST_F(DataListTest, ClosingRefreshesTheDataSetsRowButNotItsName)

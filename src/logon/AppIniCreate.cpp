@@ -20,7 +20,7 @@ namespace {
 
 const char* SectionOf(int mode)
 {
-    return mode == 0 ? "LOCAL" : "SERVER";
+    return mode == TConnectionMode::StandAlone ? "LOCAL" : "SERVER";
 }
 
 const char* YesNo(bool flag)
@@ -59,7 +59,7 @@ bool TAppIniSettings::WriteDefaultSettings()
 bool TAppIniSettings::SaveConnectionSettings()
 {
     const TSharedSettings& shared = Shared();
-    const bool local = shared.ConnectionMode == 0;
+    const bool local = shared.ConnectionMode == TConnectionMode::StandAlone;
     // A local folder is written as the file holds text; a server's folder is the server's own.
     const std::string folder = local ? FolderSettingText(shared.SystemDataFolder) : shared.SystemDataFolder;
     IniFile file(m_path);
@@ -87,7 +87,7 @@ bool TAppIniSettings::ReadConnectionSection(int mode)
     shared.HostedDesktop = UpperSettingText(file.readString(section, "GOGLOBAL", "NO")) == "YES";
     // Folders keep their letter case: the file systems here tell "Data" from "DATA".
     const std::string folder = file.readString(section, "SYSDIR", "");
-    shared.SystemDataFolder = mode == 0 ? NativeFolder(folder) : folder;
+    shared.SystemDataFolder = mode == TConnectionMode::StandAlone ? NativeFolder(folder) : folder;
     shared.DatabaseUser = UpperSettingText(file.readString(section, "USER", m_defaultUser));
     shared.DatabasePassword = LowerSettingText(file.readString(section, "PASSWORD", m_defaultPassword));
     shared.UserGroupMode = false;
@@ -102,7 +102,7 @@ int TAppIniSettings::ReadLastConnectionMode() const
 
 bool TAppIniSettings::WriteLastConnectionMode(int mode)
 {
-    if (mode < 0 || mode > 2) {
+    if (mode < TConnectionMode::StandAlone || mode > TConnectionMode::Third) {
         return false;
     }
     IniFile file(m_path);

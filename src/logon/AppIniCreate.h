@@ -29,7 +29,7 @@ public:
     bool ReadConnectionSection(int mode);
     // "APPLICATION" "CONNECT": the last mode used at log-on, 0 when absent or not a number.
     int ReadLastConnectionMode() const;
-    // Writes "CONNECT" for the modes 0, 1 and 2; any other mode writes nothing (false).
+    // Writes "CONNECT" for the modes of TConnectionMode; any other mode writes nothing (false).
     bool WriteLastConnectionMode(int mode);
 
     // Why the last write failed.

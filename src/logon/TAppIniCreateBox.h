@@ -1,20 +1,20 @@
 #pragma once
 
-#include "AppIniCreate.h"
+#include "TConnectionEntry.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
 namespace rendo {
 
+namespace Ui {
+class TAppIniCreateBox;
+}
+
 // "データサーバーの設定": the computer name of the database server and the drive of the
 // server's data folder. It owns the connection part of the settings file, so the log-on dialog
-// also reads and writes the settings through it (Settings()).
+// also reads and writes the settings through it (Settings()). What the fields show and what OK
+// does with them is TConnectionEntry's; the layout is TAppIniCreateBox.ui.
 //
 // Each time it is shown it reads the SERVER section into the shared settings and fills its
 // fields from them. OK (also F12) takes the host in lower case, the drive + server folder in
@@ -31,11 +31,9 @@ public:
     // The system settings file of this process.
     explicit TAppIniCreateBox(QWidget* parent = nullptr);
     TAppIniCreateBox(TAppIniSettings settings, QWidget* parent);
+    ~TAppIniCreateBox() override;
 
-    TAppIniSettings& Settings() { return m_settings; }
-
-    // The drives the list offers, "C:" to "Z:".
-    static QStringList Drives();
+    TAppIniSettings& Settings() { return m_entry->Settings(); }
 
 public slots:
     void accept() override;
@@ -46,24 +44,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void build();
     void FormShow();
     void btnBrowseClick();
 
-    TAppIniSettings m_settings;
-    QLabel* lblHeader1;
-    QLabel* lblHeader2;
-    QGroupBox* grpServer;
-    QLabel* lblComputerName;
-    QLineEdit* edtComputerName;
-    QPushButton* btnBrowse;
-    QLabel* lblDataPlace;
-    QComboBox* cmbDrive;
-    QLineEdit* edtFolder;
-    QLineEdit* edtDbUser;
-    QLineEdit* edtDbPassword;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
+    const std::unique_ptr<Ui::TAppIniCreateBox> m_ui;
+    const std::unique_ptr<TConnectionEntry> m_entry;
 };
 
 } // namespace rendo

@@ -1,28 +1,33 @@
 #pragma once
 
-#include "TDataPlaceList.h"
+#include "TDataPlaceEditor.h"
 
 #include <QDialog>
 #include <cstdint>
-#include <string>
-
-class QPushButton;
-class QTableView;
+#include <memory>
+#include <optional>
 
 namespace rendo {
 
+namespace Ui {
+class TDataPlaceBox;
+}
+
 // "データの場所の設定": manages the data places of the database server. Every change is
-// stored in the system database as soon as it is made.
+// stored in the system database as soon as it is made. The edits are TDataPlaceEditor's; the
+// dialog shows the places, offers the edits of the current row (the buttons, F2, F3, F5) and
+// keeps the edited place current. The layout is TDataPlaceBox.ui.
 class TDataPlaceBox : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TDataPlaceBox(QWidget* parent = nullptr);
+    ~TDataPlaceBox() override;
 
     // False when the places could not be read (the error has been reported).
-    bool Loaded() const { return m_loaded; }
-    const TDataPlaceList& Places() const { return m_list; }
+    bool Loaded() const { return m_editor->Loaded(); }
+    const TDataPlaceList& Places() const { return m_editor->Places(); }
     // The list index of the current row, -1 when none.
     int CurrentRow() const;
 
@@ -36,31 +41,16 @@ public slots:
 private:
     class PlaceModel;
 
-    void NewPlace();
-    void RenamePlace();
-    void DeletePlace();
-    void MovePlace(int step);
+    void SetUpGrid();
+    void ConnectButtons();
     void UpdateButtons();
-    // Stores the changes; on a database error reports it and reads the places again, so that
-    // the grid shows what the database holds. The row of rec stays current.
-    void Store(std::int32_t rec);
-    void Reload(std::int32_t rec);
+    // After an edit: the grid shows the list again with the place of rec current.
+    void Refresh(std::optional<std::int32_t> rec);
     void SelectRow(int row);
-    // True with the typed name (CP932) in name; false after telling the user why it cannot be used.
-    bool CheckedName(const QString& typed, std::string& name);
-    // A folder of the system database as the file operations of the connection mode take it.
-    static std::string FileOperationPath(const std::string& folder);
 
-    TDataPlaceList m_list;
-    bool m_loaded = false;
+    const std::unique_ptr<Ui::TDataPlaceBox> m_ui;
+    const std::unique_ptr<TDataPlaceEditor> m_editor;
     PlaceModel* m_model;
-    QTableView* m_grid;
-    QPushButton* m_btnNew;
-    QPushButton* m_btnRename;
-    QPushButton* m_btnDelete;
-    QPushButton* m_btnUp;
-    QPushButton* m_btnDown;
-    QPushButton* m_btnClose;
 };
 
 } // namespace rendo

@@ -29,7 +29,8 @@ bool IsNamed(const TDataPlaceRec& place)
 std::string StandardFolderText()
 {
     const TSharedSettings& shared = Shared();
-    return shared.ConnectionMode == 0 ? FolderSettingText(shared.SystemDataFolder) : shared.SystemDataFolder;
+    return shared.ConnectionMode == TConnectionMode::StandAlone ? FolderSettingText(shared.SystemDataFolder)
+                                                                : shared.SystemDataFolder;
 }
 
 void FillEmptyTable(FbStatement& sql)
@@ -46,7 +47,7 @@ void FillEmptyTable(FbStatement& sql)
     for (int rec = 0; rec < kPlaceCount; ++rec) {
         std::string name;
         std::string path = folder;
-        if (rec == 0) {
+        if (rec == TDataPlaceRec::StandardRec) {
             name = folder.size() > kNameBytes ? ToCp932(QStringLiteral("標準の場所")) : folder;
         } else {
             // Appended to the folder's own last name: place 7 of ".../DATA" is ".../DATA07".
@@ -140,7 +141,7 @@ void TDataPlaceList::StorePlaces()
         TransactionScope scope(dm.IBTransactionDEF);
         FbStatement sql(dm.IBDatabaseDEF, dm.IBTransactionDEF);
         for (const TDataPlaceRec& place : m_places) {
-            if (place.EditState == 0) {
+            if (place.EditState == TPlaceEditState::Unchanged) {
                 continue;
             }
             sql.setSql("UPDATE DATAPLACEMAN SET ORDERKBN=:ORDERKBN,NAME=:NAME WHERE REC=:REC");
@@ -148,7 +149,7 @@ void TDataPlaceList::StorePlaces()
             sql.param("NAME").setText(place.NAME);
             sql.param("REC").setInteger(place.REC);
             sql.execute();
-            if (place.EditState == 1) {
+            if (place.EditState == TPlaceEditState::New) {
                 // The procedure makes the slots as its rows are fetched, so every row is read.
                 sql.setSql("SELECT REC FROM SP_DATALIST_INSERT(:REC,:PATH,:MAXCNT)");
                 sql.param("REC").setInteger(place.REC);
@@ -157,7 +158,7 @@ void TDataPlaceList::StorePlaces()
                 for (sql.open(); !sql.eof(); sql.next()) {
                 }
                 sql.close();
-            } else if (place.EditState == 9) {
+            } else if (place.EditState == TPlaceEditState::Deleted) {
                 sql.setSql("DELETE FROM DATALIST_EX WHERE DATAPLACEREC=:REC");
                 sql.param("REC").setInteger(place.REC);
                 sql.execute();
@@ -167,7 +168,7 @@ void TDataPlaceList::StorePlaces()
         scope.commit();
     }
     for (TDataPlaceRec& place : m_places) {
-        place.EditState = 0;
+        place.EditState = TPlaceEditState::Unchanged;
     }
 }
 

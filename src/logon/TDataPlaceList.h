@@ -6,11 +6,26 @@
 
 namespace rendo {
 
+// The values of TDataPlaceRec::EditState: what StorePlaces does with the place.
+struct TPlaceEditState
+{
+    enum : std::int32_t
+    {
+        Unchanged = 0,
+        New = 1, // named now: its slots are made
+        Changed = 2,
+        Deleted = 9 // unnamed now: its slots are dropped
+    };
+};
+
 // One data place of the database server (a row of DATAPLACEMAN).
 struct TDataPlaceRec
 {
+    // The standard place, the folder of the system database: it cannot be deleted.
+    static constexpr std::int32_t StandardRec = 0;
+
     std::int32_t REC = 0;
-    std::int32_t EditState = 0; // 0 unchanged, 1 new, 2 changed, 9 deleted
+    std::int32_t EditState = TPlaceEditState::Unchanged;
     std::int32_t ORDERKBN = 0;
     std::string PATH; // CP932, the folder as the server sees it
     std::string NAME; // CP932; empty: the place is not in use

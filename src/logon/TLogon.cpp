@@ -23,10 +23,22 @@ namespace {
 constexpr long long kIoError = 335544344;
 constexpr long long kNetworkError = 335544721;
 constexpr int kAppVersion = 2;
+// Codes up to 9 are no operator's: refused without asking the database.
+constexpr int kLowestOperatorCode = 10;
+// The results of LOGONUSERTEST that refuse with a message; 0 and 1 log on (LogsOn).
+constexpr int kWrongCodeOrPassword = -1;
+constexpr int kAlreadyLoggedOn = -3;
 // LOGONUSERTEST gives no such result; it stands for "no row".
 constexpr int kNoResult = INT_MIN;
+// The structured message box's kind for a connection failure.
+constexpr int kInformation = 2;
 
 const char* const kWhere = "TLogonBox.OKBtnClick";
+
+bool LogsOn(int result)
+{
+    return result == 0 || result == 1;
+}
 
 QString WrongCodeMessage()
 {
@@ -42,7 +54,7 @@ QString LogonFailedMessage()
 void ShowLines(const QStringList& lines)
 {
     TMessage2InfoRec info;
-    InitMessage2Info(2, info);
+    InitMessage2Info(kInformation, info);
     for (int i = 0; i < lines.size() && i < static_cast<int>(info.Lines.size()); ++i) {
         info.Lines[static_cast<std::size_t>(i)].Text = lines[i];
     }
@@ -77,7 +89,12 @@ TLogon::TLogon(TAppIniSettings& settings) : m_settings(settings) {}
 
 bool TLogon::LastModeWasClientServer() const
 {
-    return m_settings.ReadLastConnectionMode() != 0;
+    return m_settings.ReadLastConnectionMode() != TConnectionMode::StandAlone;
+}
+
+void TLogon::ChooseMode(bool clientServer)
+{
+    Shared().ConnectionMode = clientServer ? TConnectionMode::ClientServer : TConnectionMode::StandAlone;
 }
 
 bool TLogon::connectSystemDatabase(bool clientServer)
@@ -142,51 +159,28 @@ bool TLogon::serverFileProceduresWork()
     return false;
 }
 
-TLogon::Outcome TLogon::OKBtnClick(bool clientServer, const QString& codeText, const QString& password)
+bool TLogon::serverSettingsComplete()
+{
+    const TSharedSettings& shared = Shared();
+    const QString hint = QStringLiteral("[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+    if (TrimBlanks(shared.DatabaseHost).empty()) {
+        ShowMessage(MessageKind::Error,
+                    QStringLiteral("データベースサーバーのコンピュータ名が設定されていません。\r") + hint, mbOK);
+        return false;
+    }
+    if (TrimBlanks(shared.SystemDataFolder).empty()) {
+        ShowMessage(MessageKind::Error, QStringLiteral("データサーバー上のデータパスが設定されていません。\r") + hint,
+                    mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TLogon::runLogonTest(int code, const QString& password, LogonTestRow& row)
 {
     TSharedSettings& shared = Shared();
-    const int mode = clientServer ? 1 : 0;
-    shared.ConnectionMode = mode;
-    if (!m_settings.ReadConnectionSection(mode)) {
-        ShowMessage(MessageKind::Error, QStringLiteral("iniファイルよりデータベース情報の取得に失敗しました。"), mbOK);
-        return {};
-    }
-
-    bool isNumber = false;
-    int code = codeText.toInt(&isNumber);
-    if (!isNumber) {
-        code = 0;
-    }
-    if (code <= 9) {
-        ShowMessage(MessageKind::Error, WrongCodeMessage(), mbOK);
-        return {mrNone, true};
-    }
-
-    if (clientServer) {
-        const QString hint = QStringLiteral("[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
-        if (TrimBlanks(shared.DatabaseHost).empty()) {
-            ShowMessage(MessageKind::Error,
-                        QStringLiteral("データベースサーバーのコンピュータ名が設定されていません。\r") + hint, mbOK);
-            return {};
-        }
-        if (TrimBlanks(shared.SystemDataFolder).empty()) {
-            ShowMessage(MessageKind::Error,
-                        QStringLiteral("データサーバー上のデータパスが設定されていません。\r") + hint, mbOK);
-            return {};
-        }
-    }
-
-    if (!connectSystemDatabase(clientServer)) {
-        return {};
-    }
-    if (clientServer && !serverFileProceduresWork()) {
-        return {};
-    }
-
     TDM& dm = DM();
-    int result = kNoResult;
-    int loginCode = 0;
-    int jobLevel = 0;
+    row = LogonTestRow{kNoResult, 0, 0};
     try {
         TransactionScope scope(dm.IBTransactionDEF);
         try {
@@ -202,9 +196,9 @@ TLogon::Outcome TLogon::OKBtnClick(bool clientServer, const QString& codeText, c
             query.param("PASWORD").setText(ToCp932(password));
             query.open();
             if (!query.eof()) {
-                result = static_cast<int>(query.field("NUM").asInteger());
-                loginCode = static_cast<int>(query.field("LOGINCODE").asInteger());
-                jobLevel = static_cast<int>(query.field("JOBLEVEL").asInteger());
+                row.result = static_cast<int>(query.field("NUM").asInteger());
+                row.loginCode = static_cast<int>(query.field("LOGINCODE").asInteger());
+                row.jobLevel = static_cast<int>(query.field("JOBLEVEL").asInteger());
             }
             query.close();
             scope.commit();
@@ -214,35 +208,75 @@ TLogon::Outcome TLogon::OKBtnClick(bool clientServer, const QString& codeText, c
         }
     } catch (const EFirebirdError& error) {
         ReportDbError(error, kWhere, LogonFailedMessage());
-        return {mrCancel, false};
+        return false;
     } catch (const std::exception& error) {
         ShowErrorDetail(LogonFailedMessage(), QString::fromUtf8(error.what()), MessageKind::Error);
-        return {mrCancel, false};
+        return false;
+    }
+    return true;
+}
+
+TLogon::Outcome TLogon::OKBtnClick(bool clientServer, const QString& codeText, const QString& password)
+{
+    const int mode = clientServer ? TConnectionMode::ClientServer : TConnectionMode::StandAlone;
+    Shared().ConnectionMode = mode;
+    if (!m_settings.ReadConnectionSection(mode)) {
+        ShowMessage(MessageKind::Error, QStringLiteral("iniファイルよりデータベース情報の取得に失敗しました。"), mbOK);
+        return {};
     }
 
-    if (result == -3) {
+    bool isNumber = false;
+    int code = codeText.toInt(&isNumber);
+    if (!isNumber) {
+        code = 0;
+    }
+    if (code < kLowestOperatorCode) {
+        ShowMessage(MessageKind::Error, WrongCodeMessage(), mbOK);
+        return {mrNone, true};
+    }
+    if (clientServer && !serverSettingsComplete()) {
+        return {};
+    }
+    if (!connectSystemDatabase(clientServer)) {
+        return {};
+    }
+    if (clientServer && !serverFileProceduresWork()) {
+        return {};
+    }
+
+    LogonTestRow row;
+    if (!runLogonTest(code, password, row)) {
+        return {mrCancel, false};
+    }
+    if (row.result == kAlreadyLoggedOn) {
         ShowMessage(MessageKind::Error,
                     QStringLiteral("指定したユーザーは既にシステムへログインしているため、ログインできませんでした。"),
                     mbOK);
         return {};
     }
-    if (result == -1) {
+    if (row.result == kWrongCodeOrPassword) {
         ShowMessage(MessageKind::Error, WrongCodeMessage(), mbOK);
         return {mrNone, true};
     }
-    if (result != 0 && result != 1) {
+    if (!LogsOn(row.result)) {
         return {};
     }
+    completeLogon(mode, row);
+    return {mrOk, false};
+}
 
-    shared.OperatorCode = static_cast<std::int32_t>(static_cast<long long>(shared.GroupId) * 10000 + loginCode);
-    readOperator(loginCode);
-    shared.OperatorJobLevel = jobLevel;
-    shared.OperatorPlainCode = loginCode;
-    shared.ServerTempFolder =
-        clientServer ? DriveOf(shared.SystemDataFolder) + shared.ServerTempDirName : std::string();
+void TLogon::completeLogon(int mode, const LogonTestRow& row)
+{
+    TSharedSettings& shared = Shared();
+    shared.OperatorCode = static_cast<std::int32_t>(static_cast<long long>(shared.GroupId) * 10000 + row.loginCode);
+    readOperator(row.loginCode);
+    shared.OperatorJobLevel = row.jobLevel;
+    shared.OperatorPlainCode = row.loginCode;
+    shared.ServerTempFolder = mode == TConnectionMode::ClientServer
+                                  ? DriveOf(shared.SystemDataFolder) + shared.ServerTempDirName
+                                  : std::string();
     // The log-on stands even if the choice cannot be remembered for the next start.
     m_settings.WriteLastConnectionMode(mode);
-    return {mrOk, false};
 }
 
 void TLogon::readOperator(int loginCode)

@@ -1,4 +1,5 @@
 #include "TLogonBox.h"
+#include "ui_TLogonBox.h"
 
 #include "TAppIniCreateBox.h"
 #include "data/SharedSettings.h"
@@ -6,17 +7,9 @@
 #include "ui/WindowFunctions.h"
 #include "util/Cp932.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace rendo {
 
@@ -24,12 +17,6 @@ namespace {
 
 constexpr int kCodeLength = 9;
 constexpr int kPasswordLength = 16;
-
-void SetHint(QWidget* widget, const QString& hint)
-{
-    widget->setToolTip(hint);
-    widget->setStatusTip(hint);
-}
 
 // Digits only, also for pasted text; the length limit cuts what is longer.
 void DigitsOnly(QLineEdit* edit)
@@ -46,136 +33,54 @@ TLogonBox::TLogonBox(QWidget* parent) : TLogonBox(TAppIniSettings::ForApplicatio
 
 TLogonBox::TLogonBox(TAppIniSettings settings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_appIniCreateBox(new TAppIniCreateBox(std::move(settings), this))
+      m_ui(std::make_unique<Ui::TLogonBox>()), m_appIniCreateBox(new TAppIniCreateBox(std::move(settings), this))
 {
     m_logon = std::make_unique<TLogon>(m_appIniCreateBox->Settings());
-    build();
+    setFont(DialogFont());
+    m_ui->setupUi(this);
+    m_ui->lblHeader1->setText(m_ui->lblHeader1->text().arg(FromCp932(Shared().ProgramName)));
+    SetUpFields();
+
+    connect(m_ui->rbStandalone, &QRadioButton::toggled, this, &TLogonBox::ConnectModeClick);
+    connect(m_ui->rbClientServer, &QRadioButton::toggled, this, &TLogonBox::ConnectModeClick);
+    connect(m_ui->btnServerSettei, &QPushButton::clicked, this, &TLogonBox::btnServerSetteiClick);
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &TLogonBox::OKBtnClick);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &TLogonBox::reject);
+
     const bool clientServer = m_logon->LastModeWasClientServer();
-    (clientServer ? rbClientServer : rbStandalone)->setChecked(true);
+    (clientServer ? m_ui->rbClientServer : m_ui->rbStandalone)->setChecked(true);
     ConnectModeClick();
     m_created = true;
 }
 
 TLogonBox::~TLogonBox() = default;
 
-void TLogonBox::build()
+// What the layout file cannot say: the input rules, the hidden controls of modes this program
+// does not offer, and one width for the three fields that fits the longest password.
+void TLogonBox::SetUpFields()
 {
-    setObjectName(QStringLiteral("LogonBox"));
-    setWindowTitle(QStringLiteral("ログイン"));
-    setFont(DialogFont());
-
-    lblHeader1 = new QLabel(QStringLiteral("%1 を利用するには").arg(FromCp932(Shared().ProgramName)), this);
-    lblHeader1->setObjectName(QStringLiteral("lblHeader1"));
-    QFont bold = lblHeader1->font();
-    bold.setBold(true);
-    lblHeader1->setFont(bold);
-    lblHeader2 = new QLabel(QStringLiteral("オペレータコードとパスワードを入力して下さい。"), this);
-    lblHeader2->setObjectName(QStringLiteral("lblHeader2"));
-
-    grpConnect = new QGroupBox(this);
-    grpConnect->setObjectName(QStringLiteral("grpConnect"));
-    rbStandalone = new QRadioButton(QStringLiteral("スタンドアロン"), grpConnect);
-    rbStandalone->setObjectName(QStringLiteral("rbStandalone"));
-    SetHint(rbStandalone, QStringLiteral("このコンピュータで管理しているデータを処理します。"));
-    // The mnemonic marks a letter of the caption; the caption reads the same.
-    rbClientServer = new QRadioButton(QStringLiteral("クライアント(&C/S)"), grpConnect);
-    rbClientServer->setObjectName(QStringLiteral("rbClientServer"));
-    SetHint(rbClientServer, QStringLiteral("ネットワークに接続して、サーバーで管理しているデータを処理します。"));
-    btnServerSettei = new QPushButton(QStringLiteral("サーバー設定"), grpConnect);
-    btnServerSettei->setObjectName(QStringLiteral("btnServerSettei"));
-    SetHint(btnServerSettei, QStringLiteral("データサーバーの情報を設定します。"));
-    btnServerSettei->setAutoDefault(false);
-
-    grpOperator = new QGroupBox(this);
-    grpOperator->setObjectName(QStringLiteral("grpOperator"));
-    lblCode = new QLabel(QStringLiteral("コード:"), grpOperator);
-    lblCode->setObjectName(QStringLiteral("lblCode"));
-    edtCode = new QLineEdit(grpOperator);
-    edtCode->setObjectName(QStringLiteral("edtCode"));
-    DigitsOnly(edtCode);
-    lblCode->setBuddy(edtCode);
-    lblPassword = new QLabel(QStringLiteral("パスワード:"), grpOperator);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    edtPassword = new QLineEdit(grpOperator);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setMaxLength(kPasswordLength);
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    edtPassword->installEventFilter(this);
-    lblPassword->setBuddy(edtPassword);
+    DigitsOnly(m_ui->edtCode);
+    QLineEdit* password = m_ui->edtPassword;
+    password->setAttribute(Qt::WA_InputMethodEnabled, false);
+    password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    password->installEventFilter(this);
     // The user-group mode is not offered by this program: the group stays hidden.
-    lblGroup = new QLabel(QStringLiteral("グループ:"), grpOperator);
-    lblGroup->setObjectName(QStringLiteral("lblGroup"));
-    lblGroup->setVisible(false);
-    edtGroup = new QLineEdit(grpOperator);
-    edtGroup->setObjectName(QStringLiteral("edtGroup"));
-    DigitsOnly(edtGroup);
-    edtGroup->setVisible(false);
-    lblGroup->setBuddy(edtGroup);
+    m_ui->lblGroup->setVisible(false);
+    DigitsOnly(m_ui->edtGroup);
+    m_ui->edtGroup->setVisible(false);
+    m_ui->btnPasswordChange->setVisible(false);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnPasswordChange = new QPushButton(QStringLiteral("パスワードを変更 "), this);
-    btnPasswordChange->setObjectName(QStringLiteral("btnPasswordChange"));
-    btnPasswordChange->setVisible(false);
-
-    connect(rbStandalone, &QRadioButton::toggled, this, &TLogonBox::ConnectModeClick);
-    connect(rbClientServer, &QRadioButton::toggled, this, &TLogonBox::ConnectModeClick);
-    connect(btnServerSettei, &QPushButton::clicked, this, &TLogonBox::btnServerSetteiClick);
-    connect(btnOK, &QPushButton::clicked, this, &TLogonBox::OKBtnClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TLogonBox::reject);
-
-    auto* connectLayout = new QHBoxLayout(grpConnect);
-    connectLayout->addWidget(rbStandalone);
-    connectLayout->addWidget(rbClientServer);
-    connectLayout->addStretch(1);
-    connectLayout->addWidget(btnServerSettei);
-
-    auto* operatorLayout = new QGridLayout(grpOperator);
-    operatorLayout->addWidget(lblCode, 0, 0);
-    operatorLayout->addWidget(edtCode, 0, 1);
-    operatorLayout->addWidget(lblPassword, 1, 0);
-    operatorLayout->addWidget(edtPassword, 1, 1);
-    operatorLayout->addWidget(lblGroup, 2, 0);
-    operatorLayout->addWidget(edtGroup, 2, 1);
-    operatorLayout->setColumnStretch(2, 1);
-    const int fieldWidth = edtCode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (kPasswordLength + 2);
-    edtCode->setFixedWidth(fieldWidth);
-    edtPassword->setFixedWidth(fieldWidth);
-    edtGroup->setFixedWidth(fieldWidth);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnPasswordChange);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblHeader1);
-    layout->addWidget(lblHeader2);
-    layout->addSpacing(6);
-    layout->addWidget(grpConnect);
-    layout->addWidget(grpOperator);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(rbStandalone, rbClientServer);
-    setTabOrder(rbClientServer, btnServerSettei);
-    setTabOrder(btnServerSettei, edtCode);
-    setTabOrder(edtCode, edtPassword);
-    setTabOrder(edtPassword, btnOK);
-    setTabOrder(btnOK, btnCancel);
+    const int fieldWidth = m_ui->edtCode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (kPasswordLength + 2);
+    for (QLineEdit* field : {m_ui->edtCode, m_ui->edtPassword, m_ui->edtGroup}) {
+        field->setFixedWidth(fieldWidth);
+    }
 }
 
 void TLogonBox::ConnectModeClick()
 {
-    const bool clientServer = rbClientServer->isChecked();
-    Shared().ConnectionMode = clientServer ? 1 : 0;
-    btnServerSettei->setEnabled(clientServer);
+    const bool clientServer = m_ui->rbClientServer->isChecked();
+    m_logon->ChooseMode(clientServer);
+    m_ui->btnServerSettei->setEnabled(clientServer);
 }
 
 void TLogonBox::btnServerSetteiClick()
@@ -186,14 +91,14 @@ void TLogonBox::btnServerSetteiClick()
 void TLogonBox::OKBtnClick()
 {
     const TLogon::Outcome outcome =
-        m_logon->OKBtnClick(rbClientServer->isChecked(), edtCode->text(), edtPassword->text());
+        m_logon->OKBtnClick(m_ui->rbClientServer->isChecked(), m_ui->edtCode->text(), m_ui->edtPassword->text());
     if (outcome.modalResult != mrNone) {
         done(outcome.modalResult);
         return;
     }
     if (outcome.focusCode) {
-        edtCode->setFocus();
-        edtCode->selectAll();
+        m_ui->edtCode->setFocus();
+        m_ui->edtCode->selectAll();
     }
 }
 
@@ -206,13 +111,13 @@ void TLogonBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        edtCode->setFocus();
+        m_ui->edtCode->setFocus();
     }
 }
 
 void TLogonBox::keyPressEvent(QKeyEvent* event)
 {
-    if (ClickOnKey(event, Qt::Key_F12, btnOK)) {
+    if (ClickOnKey(event, Qt::Key_F12, m_ui->btnOK)) {
         return;
     }
     QDialog::keyPressEvent(event);
@@ -220,11 +125,11 @@ void TLogonBox::keyPressEvent(QKeyEvent* event)
 
 bool TLogonBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtPassword && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui->edtPassword && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter confirms the password, not the dialog: OK is one more Enter away.
-            btnOK->setFocus();
+            m_ui->btnOK->setFocus();
             return true;
         }
     }

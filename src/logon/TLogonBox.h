@@ -5,20 +5,18 @@
 #include <QDialog>
 #include <memory>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
 namespace rendo {
+
+namespace Ui {
+class TLogonBox;
+}
 
 class TAppIniCreateBox;
 class TAppIniSettings;
 
 // "ログイン": the operator's code and password and the choice between the data on this
 // computer (スタンドアロン) and on a database server (クライアント(C/S)). The log-on itself is
-// TLogon's; this dialog gathers the input and acts on the outcome.
+// TLogon's; this dialog gathers the input and acts on the outcome. The layout is TLogonBox.ui.
 //
 // It opens on the connection mode of the last log-on. Choosing a mode sets ConnectionMode at
 // once and enables "サーバー設定" (the owned TAppIniCreateBox) for client/server only. OK (also
@@ -49,31 +47,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    void SetUpFields();
     void ConnectModeClick();
     void btnServerSetteiClick();
     void OKBtnClick();
 
+    const std::unique_ptr<Ui::TLogonBox> m_ui;
     TAppIniCreateBox* m_appIniCreateBox;
     std::unique_ptr<TLogon> m_logon;
     bool m_created = false;
-
-    QLabel* lblHeader1;
-    QLabel* lblHeader2;
-    QGroupBox* grpConnect;
-    QRadioButton* rbStandalone;
-    QRadioButton* rbClientServer;
-    QPushButton* btnServerSettei;
-    QGroupBox* grpOperator;
-    QLabel* lblCode;
-    QLineEdit* edtCode;
-    QLabel* lblPassword;
-    QLineEdit* edtPassword;
-    QLabel* lblGroup;
-    QLineEdit* edtGroup;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QPushButton* btnPasswordChange;
 };
 
 } // namespace rendo

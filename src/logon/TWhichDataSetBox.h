@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
-
-class QPushButton;
-class QRadioButton;
+#include <memory>
 
 namespace rendo {
+
+namespace Ui {
+class TWhichDataSetBox;
+}
 
 // What the user does with the shared data.
 enum class WhichDataSet
@@ -16,13 +18,14 @@ enum class WhichDataSet
 };
 
 // "データの持ち出し／持ち帰り": the user says whether data is being taken out of the shared
-// server or has been brought back to it.
+// server or has been brought back to it. The layout is TWhichDataSetBox.ui.
 class TWhichDataSetBox : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TWhichDataSetBox(QWidget* parent = nullptr);
+    ~TWhichDataSetBox() override;
 
     // The choice the radio buttons show now.
     WhichDataSet Choice() const;
@@ -31,10 +34,7 @@ public:
     static WhichDataSet Execute(QWidget* owner = nullptr);
 
 private:
-    QRadioButton* m_rbTakeOut;
-    QRadioButton* m_rbBringBack;
-    QPushButton* m_btnOK;
-    QPushButton* m_btnCancel;
+    const std::unique_ptr<Ui::TWhichDataSetBox> m_ui;
 };
 
 } // namespace rendo

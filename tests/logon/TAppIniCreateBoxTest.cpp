@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -103,6 +104,22 @@ TEST_F(TAppIniCreateBoxTest, ShowsTheServerSectionWithTheDriveOfItsFolder)
     EXPECT_EQ(drive()->count(), 24);
     EXPECT_EQ(drive()->itemText(0), QStringLiteral("C:"));
     EXPECT_EQ(drive()->itemText(23), QStringLiteral("Z:"));
+}
+
+// Tab walks the controls in the order of the layout file; the hidden account fields and the
+// read-only folder are never reached.
+TEST_F(TAppIniCreateBoxTest, TabWalksTheControlsInOrder)
+{
+    open("HOSTNAME=dbhost\nSYSDIR=E:\\data\n");
+    m_box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_box.get()));
+    ASSERT_EQ(m_box->focusWidget(), host());
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(m_box->focusWidget(), Qt::Key_Tab);
+        walked << m_box->focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(), "btnBrowse cmbDrive btnOK btnCancel edtComputerName");
 }
 
 TEST_F(TAppIniCreateBoxTest, OkStoresHostLowerUserUpperPasswordLower)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -214,6 +215,24 @@ TEST_F(TLogonBoxTest, KeysMoveToOkConfirmWithF12AndCancelWithEsc)
     openBox();
     QTest::mouseClick(child<QPushButton>("btnCancel"), Qt::LeftButton);
     EXPECT_EQ(m_box->result(), 2);
+}
+
+// Tab walks the controls in the order of the layout file; the hidden group field and
+// password button are never reached.
+TEST_F(TLogonBoxTest, TabWalksTheControlsInOrder)
+{
+    IniFile(m_settingsPath).writeString("APPLICATION", "CONNECT", "1");
+    openBox();
+    m_box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_box.get()));
+    ASSERT_EQ(m_box->focusWidget(), code());
+    QStringList walked;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(m_box->focusWidget(), Qt::Key_Tab);
+        walked << m_box->focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(),
+              "edtPassword btnOK btnCancel rbStandalone btnServerSettei edtCode edtPassword");
 }
 
 TEST_F(TLogonBoxTest, ServerSettingsOpensTheOwnedDialog)

@@ -171,11 +171,15 @@ TEST_F(ServerDialogsTest, EmptySharedListOffersNothingToChoose)
 
 TEST_F(ServerDialogsTest, SharedListThatCannotBeReadIsReportedAndNotShown)
 {
+    seed({{"F", 1, QStringLiteral("本社"), 10000}});
+    TServerDataList list;
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.Rows().size(), 1u);
+
     m_module.reset();
     m_module = std::make_unique<ScopedDataModule>(); // not connected
-    std::vector<TServerDataRec> rows{TServerDataRec{}};
-    EXPECT_FALSE(TServerSentakuBox::LoadServerDataList(rows));
-    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(list.Load());
+    EXPECT_TRUE(list.Rows().empty()) << "what was read before is not left behind";
     EXPECT_FALSE(m_messages.shown().empty());
     // Nothing to answer: the dialog does not open.
     EXPECT_FALSE(TServerSentakuBox::Execute().has_value());

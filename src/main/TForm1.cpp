@@ -18,7 +18,6 @@
 #include "data/AccInfo.h"
 #include "data/DataPaths.h"
 #include "data/DataSetChecks.h"
-#include "data/DbErrorLog.h"
 #include "data/EraTableLoader.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
@@ -394,12 +393,11 @@ void TForm1::RunExport()
     progress.SetCancelBtnShow(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string file = m_descriptor->Run().ExportFile;
-    const bool keepsStatementSettings = m_kind.KeepsStatementSettings;
     TExportRunOutcome outcome;
     try {
-        outcome = RunWithProgress(progress, this, [this, &file, keepsStatementSettings] {
+        outcome = RunWithProgress(progress, this, [this, &file] {
             TExportRunOutcome result = RunExportToFile(*m_descriptor, file);
-            if (keepsStatementSettings) {
+            if (m_kind.KeepsStatementSettings) {
                 StoreStatementSettingsFromFile();
             }
             return result;

@@ -37,4 +37,32 @@ TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string&
     return {TExportRunOutcome::Written, QString()};
 }
 
+ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched)
+{
+    ExportRunReply reply;
+    switch (outcome.status) {
+    case TExportRunOutcome::Written:
+        if (!launched) {
+            reply.Messages.emplace_back(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));
+        }
+        reply.EndCode = 0;
+        reply.Closes = true;
+        break;
+    case TExportRunOutcome::Notice:
+        reply.Messages.emplace_back(MessageKind::Information, outcome.text);
+        reply.EndCode = 1;
+        break;
+    case TExportRunOutcome::Error:
+        reply.Messages.emplace_back(MessageKind::Error, outcome.text);
+        reply.Messages.emplace_back(MessageKind::Error, QStringLiteral("中間ファイルの作成に失敗しました。\r"));
+        reply.EndCode = 2;
+        reply.Closes = true;
+        break;
+    case TExportRunOutcome::Unexpected:
+        reply.Messages.emplace_back(MessageKind::Error, outcome.text);
+        break;
+    }
+    return reply;
+}
+
 } // namespace rendo

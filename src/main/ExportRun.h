@@ -1,7 +1,12 @@
 #pragma once
 
+#include "util/MessageService.h"
+
 #include <QString>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rendo {
 
@@ -27,5 +32,17 @@ struct TExportRunOutcome
 // only, once the file is written, a notice when control characters XML forbids were written
 // as spaces; the caller reports the outcome.
 TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file);
+
+// What the wizard does with an outcome: the messages it shows in turn (each with OK), the end code it
+// takes then (none: the earlier one stays), and whether the window closes. Written: the notice (only when
+// started by a user), end code 0, closes; Notice: its text, end code 1, stays on the summary; Error: its text
+// and the failure notice, end code 2, closes; Unexpected: its text only, the wizard stays.
+struct ExportRunReply
+{
+    std::vector<std::pair<MessageKind, QString>> Messages;
+    std::optional<int> EndCode;
+    bool Closes = false;
+};
+ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched);
 
 } // namespace rendo

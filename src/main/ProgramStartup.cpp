@@ -1,6 +1,6 @@
 #include "ProgramStartup.h"
 
-#include "data/DataSetChecks.h"
+#include "FrameworkHooks.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataSetBookkeeping.h"
@@ -15,14 +15,17 @@
 
 namespace rendo {
 
-ProgramStartup::ProgramStartup(std::string programPath) : m_programPath(std::move(programPath)) {}
+ProgramStartup::ProgramStartup(std::string programPath)
+    : m_programPath(std::move(programPath)), m_hooks(std::make_unique<FrameworkHooks>())
+{
+}
 
 ProgramStartup::~ProgramStartup()
 {
     if (m_module) {
         DM().setBookkeeping(nullptr);
-        TDM::SetDataCheckHook(nullptr);
     }
+    m_hooks.reset();
     m_module.reset();
     m_bookkeeping.reset();
 }
@@ -75,7 +78,7 @@ bool ProgramStartup::Initialise(const THojinZeiGenkaDataExport& descriptor, QStr
             Shared().EditionKind, std::stoi(descriptor.DataVersionMajor()), AppInfo().RegKey, AppInfo().ZaimuRegKey));
         InstallDataListRefresh(*m_bookkeeping);
         DM().setBookkeeping(m_bookkeeping.get());
-        TDM::SetDataCheckHook(CheckAccDatDamage);
+        m_hooks->InstallDataCheck();
     } catch (const std::exception&) {
         // Whatever went wrong, the user is told the stored failure message.
         return false;

@@ -8,6 +8,7 @@
 
 namespace rendo {
 
+class FrameworkHooks;
 class ScopedDataModule;
 class TDataSetBookkeeping;
 class THojinZeiGenkaDataExport;
@@ -15,7 +16,8 @@ class THojinZeiGenkaDataExport;
 // The start-up that the wizard and the exporter share, so both take the same road: the product
 // description and the export descriptor with the installed version check (while the main
 // window is created), then the environment, the data module and its bookkeeping (the
-// initialisation). Owns the data module; the destructor unhooks and frees it.
+// initialisation). Owns the data module and the framework's hooks; the destructor removes the hooks, then
+// frees the module.
 class ProgramStartup
 {
 public:
@@ -40,11 +42,14 @@ public:
     static QString InitialisationFailedMessage();
 
     bool hasDataModule() const { return m_module != nullptr; }
+    // The framework's hooks, for the window to add its own and to hear of a fatal database error.
+    FrameworkHooks& Hooks() { return *m_hooks; }
 
 private:
     std::string m_programPath;
     std::unique_ptr<TDataSetBookkeeping> m_bookkeeping;
     std::unique_ptr<ScopedDataModule> m_module;
+    std::unique_ptr<FrameworkHooks> m_hooks;
 };
 
 } // namespace rendo

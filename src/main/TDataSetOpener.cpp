@@ -15,6 +15,7 @@
 #include "util/Cp932.h"
 #include "util/EventWait.h"
 #include "util/MessageService.h"
+#include "util/ShiftJisText.h"
 #include "util/TMessage2InfoRec.h"
 
 #include <QCoreApplication>
@@ -224,6 +225,19 @@ int TDataSetOpener::CloudShareReceive()
 int TDataSetOpener::CloudShareSend()
 {
     return 0;
+}
+
+void TDataSetOpener::CloseAtExit()
+{
+    if (!m_dataConnected || TrimBlanks(Shared().CurrentDataPath).empty()) {
+        return;
+    }
+    const int answer = CloudShareSend();
+    rendo::CloseDown(true, false);
+    m_dataConnected = false;
+    if (answer < 1 || answer > 9) {
+        AutoStoreSharedData();
+    }
 }
 
 void TDataSetOpener::AutoStoreSharedData()

@@ -36,6 +36,10 @@ public:
     // have: they always answer go on (0); 1 to 9 would mean stop.
     static int CloudShareReceive();
     static int CloudShareSend();
+    // At the end of the program: the open data set goes to the share and is closed, and a shared
+    // copy fetched to this computer is stored back unless the share asked to stop (1 to 9).
+    // Nothing when no data set is open.
+    void CloseAtExit();
     // The automatic storing of a shared data set fetched to this computer.
     void AutoStoreSharedData();
 

@@ -39,6 +39,54 @@ void WizardProgram::InstallWindowServices()
     RegisterDataSentakuBox();
 }
 
+namespace {
+
+// A terminating signal closes the program as the user would: open dialogs are dismissed and the
+// window closed, so the data set is closed and the log-on row removed. The window refuses to
+// close while the export runs on the worker; it is asked again until it goes. The database
+// engine sets handlers of its own for these signals when it starts (which shut it down at once,
+// under the open data set): ours are put back while the program runs.
+struct TerminationWatch
+{
+    TerminationWatch(TForm1& form, QEventLoop& loop)
+    {
+        closer.setInterval(100);
+        QObject::connect(&closer, &QTimer::timeout, [&form, &loop] {
+            if (ProgressStepRunning()) {
+                return;
+            }
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != &form) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                    dialog->reject();
+                } else {
+                    modal->close();
+                }
+            } else if (loop.isRunning()) {
+                form.close();
+            }
+        });
+        QObject::connect(&keeper, &QTimer::timeout, [] { TerminationSignals::Install(); });
+        keeper.start(500);
+        if (TerminationSignals::WakeDescriptor() >= 0) {
+            signalWatch =
+                std::make_unique<QSocketNotifier>(TerminationSignals::WakeDescriptor(), QSocketNotifier::Read);
+            QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [this] {
+                char buffer[64];
+                while (::read(TerminationSignals::WakeDescriptor(), buffer, sizeof buffer) > 0) {
+                }
+                closer.start();
+            });
+        }
+    }
+
+    QTimer closer;
+    QTimer keeper;
+    std::unique_ptr<QSocketNotifier> signalWatch;
+};
+
+} // namespace
+
 int WizardProgram::Run()
 {
     StartupGuard guard;
@@ -56,67 +104,31 @@ int WizardProgram::Run()
                     QStringLiteral("不正な引数が渡されました。\r\rアプリケーションを強制終了します。"), mbOK);
         return TForm1::kFailed;
     }
-
     ProgramStartup startup(m_programPath);
-    int endCode = TForm1::kFailed;
-    {
-        TForm1 form(startup, *commandLine);
-        QEventLoop loop;
-        // A terminating signal closes the program as the user would: open dialogs are dismissed
-        // and the window closed, so the data set is closed and the log-on row removed. The
-        // window refuses to close while the export runs on the worker; it is asked again until
-        // it goes.
-        QTimer closer;
-        closer.setInterval(100);
-        QObject::connect(&closer, &QTimer::timeout, [&form, &loop] {
-            if (ProgressStepRunning()) {
-                return;
-            }
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != &form) {
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                    dialog->reject();
-                } else {
-                    modal->close();
-                }
-            } else if (loop.isRunning()) {
-                form.close();
-            }
-        });
-        // The database engine sets handlers of its own for these signals when it starts (which
-        // shut it down at once, under the open data set): ours are put back while the program runs.
-        QTimer keeper;
-        QObject::connect(&keeper, &QTimer::timeout, [] { TerminationSignals::Install(); });
-        keeper.start(500);
-        std::unique_ptr<QSocketNotifier> signalWatch;
-        if (TerminationSignals::WakeDescriptor() >= 0) {
-            signalWatch =
-                std::make_unique<QSocketNotifier>(TerminationSignals::WakeDescriptor(), QSocketNotifier::Read);
-            QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&closer] {
-                char buffer[64];
-                while (::read(TerminationSignals::WakeDescriptor(), buffer, sizeof buffer) > 0) {
-                }
-                closer.start();
-            });
-        }
-        if (!form.FormCreate() || !form.Initialise()) {
-            return form.EndCodeValue();
-        }
-        QObject::connect(&form, &TForm1::closed, &loop, &QEventLoop::quit);
-        QApplication::processEvents();
-        QApplication::restoreOverrideCursor();
-        form.show();
-        if (OnWindowShown) {
-            OnWindowShown(form);
-        }
-        if (form.isVisible() && TerminationSignals::Received() == 0) {
-            loop.exec();
-        } else if (form.isVisible()) {
-            form.close();
-        }
-        endCode = form.EndCodeValue();
+    return RunWindow(startup, *commandLine);
+}
+
+int WizardProgram::RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine)
+{
+    TForm1 form(startup, commandLine);
+    QEventLoop loop;
+    const TerminationWatch watch(form, loop);
+    if (!form.FormCreate() || !form.Initialise()) {
+        return form.EndCodeValue();
     }
-    return endCode;
+    QObject::connect(&form, &TForm1::closed, &loop, &QEventLoop::quit);
+    QApplication::processEvents();
+    QApplication::restoreOverrideCursor();
+    form.show();
+    if (OnWindowShown) {
+        OnWindowShown(form);
+    }
+    if (form.isVisible() && TerminationSignals::Received() == 0) {
+        loop.exec();
+    } else if (form.isVisible()) {
+        form.close();
+    }
+    return form.EndCodeValue();
 }
 
 } // namespace rendo

@@ -6,7 +6,9 @@
 
 namespace rendo {
 
+class ProgramStartup;
 class TForm1;
+struct TWizardCommandLine;
 
 // The wizard program from its entry to its end, without the application object and the
 // services, which the caller installs (the real program: the Qt dialogs; tests: recording
@@ -30,6 +32,9 @@ public:
     static void InstallWindowServices();
 
 private:
+    // The main window from its creation to its end; the end code.
+    int RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine);
+
     std::string m_programPath;
     QStringList m_arguments;
 };

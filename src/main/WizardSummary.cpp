@@ -1,5 +1,6 @@
 #include "WizardSummary.h"
 
+#include "LinkKindTraits.h"
 #include "shell/DataSetOpening.h"
 
 #include "calendar/FiscalMonths.h"
@@ -9,7 +10,6 @@
 #include "util/DateTexts.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace rendo {
 namespace {
@@ -18,11 +18,6 @@ constexpr int kCellCount = 16;
 constexpr int kYearEndCell = 15;
 // DateTextKanji kind: the era's name.
 constexpr int kEraName = 1;
-
-bool IsOneOf(const std::string& kind, std::initializer_list<const char*> kinds)
-{
-    return std::any_of(kinds.begin(), kinds.end(), [&kind](const char* k) { return kind == k; });
-}
 
 QString RangeText(const TExportRunValues& run, const SummaryPageValues& page)
 {
@@ -129,17 +124,17 @@ std::string ResolveExportFile(const std::string& path, const std::string& docume
 QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValues& page)
 {
     TExportRunValues& run = descriptor.Run();
-    const std::string& kind = descriptor.KindCode();
+    const LinkKindTraits kind = LinkKindTraits::ForKind(descriptor.KindCode());
     QStringList lines = SourceSummaryLines(descriptor);
 
-    if (kind == "ST") {
+    if (kind.IncomeKindBlock) {
         AppendIncomeKind(lines, run, page);
     }
-    if (kind == "SY") {
+    if (kind.ConsumptionTaxKindBlock) {
         AppendConsumptionTaxKind(lines, run);
     }
 
-    if (IsOneOf(kind, {"HJ_G", "ST_G", "RC_G", "GC_G"})) {
+    if (!kind.CalculationConditionsBlock()) {
         // These kinds have no conditions page: the whole year of the data set.
         run.CalcStartMonth = page.DataStartMonthIndex;
         run.CalcEndMonth = page.DataEndMonthIndex;
@@ -151,7 +146,7 @@ QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValue
         run.TaxMode = page.TaxIncludedChosen ? 0 : 1;
         lines << QString() << QStringLiteral("【計算条件】");
         lines << QStringLiteral(" 計算対象期間  : ") + RangeText(run, page);
-        if (kind != "SY") {
+        if (kind.TaxModeLine) {
             lines << (run.TaxMode == 1 ? QStringLiteral(" 消費税計算区分: 税抜き")
                                        : QStringLiteral(" 消費税計算区分: 税込み"));
         }
@@ -163,12 +158,12 @@ QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValue
         lines << QStringLiteral(" %1").arg(QString::fromStdString(run.ExportFile));
     }
 
-    if (IsOneOf(kind, {"HJ", "RC", "GC"})) {
+    if (kind.CorporateLimitsBlock) {
         lines << QString() << QStringLiteral("【制約事項】");
         lines << QStringLiteral(" １）法人決算書＞個別注記表タブ＞テンプレートで「ミラボス連動」選択時に限り、");
         lines << QStringLiteral(" 　　個別注記表の連動を行います。");
     }
-    if (kind == "SY") {
+    if (kind.ConsumptionTaxLimitsBlock) {
         AppendConsumptionTaxLimits(lines, descriptor);
     }
     return lines;

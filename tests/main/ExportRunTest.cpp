@@ -64,5 +64,41 @@ TEST(ExportRunTest, TheRunSaysWhenControlCharactersWereWrittenAsSpaces)
         << messages.shown()[0].text.toStdString();
 }
 
+// The wizard's answer to each outcome: which messages, which end code, and whether it closes.
+TEST(ExportRunTest, TheWizardRepliesToEachOutcome)
+{
+    using Messages = std::vector<std::pair<MessageKind, QString>>;
+    const QString detail = QStringLiteral("理由\r詳細\r");
+    struct Case
+    {
+        TExportRunOutcome::Status status;
+        bool launched;
+        Messages messages;
+        std::optional<int> endCode;
+        bool closes;
+    };
+    const Case cases[] = {
+        {TExportRunOutcome::Written,
+         false,
+         {{MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r")}},
+         0,
+         true},
+        {TExportRunOutcome::Written, true, {}, 0, true},
+        {TExportRunOutcome::Notice, false, {{MessageKind::Information, detail}}, 1, false},
+        {TExportRunOutcome::Error,
+         true,
+         {{MessageKind::Error, detail}, {MessageKind::Error, QStringLiteral("中間ファイルの作成に失敗しました。\r")}},
+         2,
+         true},
+        {TExportRunOutcome::Unexpected, false, {{MessageKind::Error, detail}}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const ExportRunReply reply = ReplyToExportRun(TExportRunOutcome{c.status, detail}, c.launched);
+        EXPECT_EQ(reply.Messages, c.messages) << c.status << " launched " << c.launched;
+        EXPECT_EQ(reply.EndCode, c.endCode) << c.status;
+        EXPECT_EQ(reply.Closes, c.closes) << c.status;
+    }
+}
+
 } // namespace
 } // namespace rendo

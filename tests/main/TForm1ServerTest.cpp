@@ -39,12 +39,6 @@
 namespace rendo {
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The system database reached through the server on an attachment of its own, as another
 // client (or the administrator's tools) would reach it: what the wizard leaves there is seen
 // from outside.
@@ -130,7 +124,7 @@ bool SelectSlotRow(TDataSentakuBox* box, int rec)
     return false;
 }
 
-class TForm1ServerTest : public ::testing::Test
+class TForm1ServerTest : public WizardWindowTest
 {
 protected:
     void SetUp() override
@@ -180,33 +174,12 @@ protected:
         EXPECT_TRUE(m_form->LoggedOn()) << told();
         return *openedOnClient;
     }
-    template <class T>
-    T* child(const char* name) const
-    {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    std::string told() const
-    {
-        std::string text;
-        for (const auto& shown : m_messages.shown()) {
-            text += shown.text.toStdString() + " | ";
-        }
-        for (const auto& shown : m_messages.shownMessage2()) {
-            text += shown.Lines[0].Text.toStdString() + " / " + shown.Lines[1].Text.toStdString() + " | ";
-        }
-        return text;
-    }
-    QString page() const { return m_form->Wizard()->ActivePage(); }
-    void next() { QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); }
     // Opens the data selection; act answers it.
     void openSelection(std::function<void(TDataSentakuBox*)> act)
     {
         WhenModal<TDataSentakuBox>(std::move(act));
         QTest::mouseClick(child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
     }
-    int dataInfoRows() const { return child<QTableView>("listDataInfo")->model()->rowCount(); }
     // From the chosen data set to the written file: the file page, the summary and Finish.
     void exportTo(const std::string& file)
     {
@@ -221,19 +194,9 @@ protected:
         EXPECT_FALSE(m_form->isVisible());
         EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten) << told();
     }
-    std::string outputFile(const char* name) const
-    {
-        return m_output.filePath(QString::fromLatin1(name)).toStdString();
-    }
     static std::string Golden() { return ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml"); }
 
     std::string m_server;
-    DemoStartup m_demo;
-    RecordingMessageService m_messages;
-    RecordingInputService m_input;
-    QTemporaryDir m_output;
-    std::unique_ptr<ProgramStartup> m_startup;
-    std::unique_ptr<TForm1> m_form;
 };
 
 TEST_F(TForm1ServerTest, ClientRunWritesTheExportersBytesAndLogsOff)

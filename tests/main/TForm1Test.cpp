@@ -38,13 +38,7 @@ namespace {
 const QString kNoSelection =
     QStringLiteral("会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。");
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class TForm1Test : public ::testing::Test
+class TForm1Test : public WizardWindowTest
 {
 protected:
     void SetUp() override
@@ -74,45 +68,12 @@ protected:
         m_form->show();
         QTRY_VERIFY_WITH_TIMEOUT(m_form->LoggedOn(), 15000);
     }
-    template <class T>
-    T* child(const char* name) const
-    {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    // What the user was told, for the failure output.
-    std::string told() const
-    {
-        std::string text;
-        for (const auto& shown : m_messages.shown()) {
-            text += shown.text.toStdString() + " | ";
-        }
-        for (const auto& shown : m_messages.shownMessage2()) {
-            text += shown.Lines[0].Text.toStdString() + " / " + shown.Lines[1].Text.toStdString() + " | ";
-        }
-        return text;
-    }
-    QString page() const { return m_form->Wizard()->ActivePage(); }
-    void next() { QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); }
     void chooseSlot(int rec)
     {
         WhenModal<TDataSentakuBox>([rec](TDataSentakuBox* box) { ChooseSlot(box, rec); });
         QTest::mouseClick(child<QPushButton>("btnDataSentaku"), Qt::LeftButton);
     }
-    int dataInfoRows() const { return child<QTableView>("listDataInfo")->model()->rowCount(); }
     QString lastMessage() const { return m_messages.shown().empty() ? QString() : m_messages.shown().back().text; }
-    std::string outputFile(const char* name) const
-    {
-        return m_output.filePath(QString::fromLatin1(name)).toStdString();
-    }
-
-    DemoStartup m_demo;
-    RecordingMessageService m_messages;
-    RecordingInputService m_input;
-    QTemporaryDir m_output;
-    std::unique_ptr<ProgramStartup> m_startup;
-    std::unique_ptr<TForm1> m_form;
 };
 
 QStringList PageNames(const TxWizard& wizard)

@@ -2,7 +2,14 @@
 
 // Driving the wizard's windows as a user would: modal dialogs are answered when they show
 // (polled, so that a dialog over a dialog is answered in turn), the log-on and the data
-// selection are filled in.
+// selection are filled in; WizardWindowTest holds what the window's tests share.
+
+#include "DemoRoot.h"
+#include "main/ProgramStartup.h"
+#include "main/TForm1.h"
+#include "ui/TxWizard.h"
+#include "util/RecordingInputService.h"
+#include "util/RecordingMessageService.h"
 
 #include "logon/TLogonBox.h"
 #include "selection/DataSentakuModel.h"
@@ -14,11 +21,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace rendo {
 
@@ -99,5 +110,52 @@ inline void ChooseSlot(TDataSentakuBox* box, int rec)
     ADD_FAILURE() << "slot " << rec << " is not offered";
     QTest::keyClick(box->grid(), Qt::Key_Escape);
 }
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the tests of the wizard's window share: the sample installation, the recorded messages and
+// input, a folder for the files written, the start-up and the window, and the ways to reach its
+// controls. Each test class makes and ends them its own way.
+class WizardWindowTest : public ::testing::Test
+{
+protected:
+    template <class T>
+    T* child(const char* name) const
+    {
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // What the user was told, for the failure output.
+    std::string told() const
+    {
+        std::string text;
+        for (const auto& shown : m_messages.shown()) {
+            text += shown.text.toStdString() + " | ";
+        }
+        for (const auto& shown : m_messages.shownMessage2()) {
+            text += shown.Lines[0].Text.toStdString() + " / " + shown.Lines[1].Text.toStdString() + " | ";
+        }
+        return text;
+    }
+    QString page() const { return m_form->Wizard()->ActivePage(); }
+    void next() { QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); }
+    int dataInfoRows() const { return child<QTableView>("listDataInfo")->model()->rowCount(); }
+    std::string outputFile(const char* name) const
+    {
+        return m_output.filePath(QString::fromLatin1(name)).toStdString();
+    }
+
+    DemoStartup m_demo;
+    RecordingMessageService m_messages;
+    RecordingInputService m_input;
+    QTemporaryDir m_output;
+    std::unique_ptr<ProgramStartup> m_startup;
+    std::unique_ptr<TForm1> m_form;
+};
 
 } // namespace rendo

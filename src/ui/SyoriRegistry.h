@@ -41,8 +41,9 @@ QStringList SyoriParameterLines(const QString& parameterText);
 // SetParams or Kidou passes to the caller, the instance freed and the cursor restored.
 int SyoriKidouHook(const QString& name, int mode, const QString& parameterText);
 
-// The process-wide hooks that framework units call instead of the shell: the main window sets
-// them at creation and clears them (nullptr) at destruction.
+// The process-wide hooks that framework units call instead of the shell: one owner (the program's
+// FrameworkHooks, beside the data module) installs them for a window and clears them (nullptr)
+// when it goes.
 using SyoriLauncherFn = std::function<int(const QString& name, int mode, const QString& parameterText)>;
 using HostQueryHookFn = std::function<int(int queryCode, const QString& text)>;
 void SetSyoriKidouHook(SyoriLauncherFn hook);

@@ -481,10 +481,10 @@ int TDataInfomation::ReadIniFile(const std::string& host, const std::string& pat
     if (path.empty()) {
         return 1;
     }
-    if (m_mode == 1 || m_mode == 2) {
+    if (TConnectionMode::ThroughServer(m_mode)) {
         return readFromDataList(host, path, rec);
     }
-    if (m_mode == 0) {
+    if (m_mode == TConnectionMode::StandAlone) {
         return readFromFile(host, path, rec);
     }
     return 1;

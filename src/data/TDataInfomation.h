@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TConnectionMode.h"
 #include "TDataInfomationRec.h"
 #include "TDataSession.h"
 #include "TSeihinVersionList.h"
@@ -76,7 +77,7 @@ public:
     static constexpr const char* kIniFileName = "vxacc.ini";
 
 private:
-    bool writesFile() const { return m_mode == 0 || m_mode > 2; }
+    bool writesFile() const { return m_mode == TConnectionMode::StandAlone || m_mode > TConnectionMode::Third; }
     int readFromDataList(const std::string& host, const std::string& path, TDataInfomationRec& rec);
     bool readLock(const std::string& table, const std::string& path, TDataInfomationRec& rec);
     // The parts of GetDataInfoRec, in the connected company database's transaction.

@@ -200,7 +200,7 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
     Shared().CurrentDataPath = TrimZenkaku(folder);
     Shared().RegisteredDataPath = registeredPath;
 
-    if (Shared().ConnectionMode == 0) {
+    if (Shared().ConnectionMode == TConnectionMode::StandAlone) {
         const std::optional<TSharedPathState> shared = StandAloneSharedState(Shared().CurrentDataPath);
         if (!shared) {
             Refuse(QStringLiteral("共有データパスの変換に失敗しました。"));

@@ -179,7 +179,7 @@ bool TDataSetOpener::EnteringStep()
     CloseIfConnected();
     m_dataConnected = false;
     const std::string& path = Shared().CurrentDataPath;
-    if (Shared().ConnectionMode == 0 && !path.empty()) {
+    if (Shared().ConnectionMode == TConnectionMode::StandAlone && !path.empty()) {
         const std::optional<TSharedPathState> shared = StandAloneSharedState(path);
         if (!shared) {
             Inform({QStringLiteral("共有データパスの変換に失敗しました。データ選択画面を開きます。")});
@@ -243,7 +243,8 @@ void TDataSetOpener::CloseAtExit()
 void TDataSetOpener::AutoStoreSharedData()
 {
     const std::string path = Shared().CurrentDataPath;
-    if (Shared().ConnectionMode != 0 || path.empty() || Shared().DataDamageFound || !Shared().AutoSharedTransfer) {
+    if (Shared().ConnectionMode != TConnectionMode::StandAlone || path.empty() || Shared().DataDamageFound ||
+        !Shared().AutoSharedTransfer) {
         return;
     }
     const std::optional<TSharedPathState> shared = StandAloneSharedState(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportOptions.h"
+#include "TEndCode.h"
 
 #include <QString>
 #include <memory>
@@ -37,9 +38,9 @@ public:
 private:
     enum Outcome
     {
-        Written = 0,
-        NoAsset = 1,
-        Failed = 2
+        Written = TEndCode::Written,
+        NoAsset = TEndCode::Cancelled,
+        Failed = TEndCode::Failed
     };
     int work();
     // A terminating signal arrived (said once) or a fatal database error was met.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkKindTraits.h"
+#include "TEndCode.h"
 #include "WizardCommandLine.h"
 #include "export/TComDataExport.h"
 
@@ -43,9 +44,9 @@ public:
     // End codes handed back to a caller (and the process exit status).
     enum EndCode
     {
-        kWritten = 0,
-        kCancelled = 1,
-        kFailed = 2
+        kWritten = TEndCode::Written,
+        kCancelled = TEndCode::Cancelled,
+        kFailed = TEndCode::Failed
     };
 
     TForm1(ProgramStartup& startup, TWizardCommandLine commandLine, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "HeadlessExport.h"
 #include "HeadlessMessageService.h"
 #include "ProgramVersion.h"
+#include "TEndCode.h"
 #include "TerminationSignals.h"
 #include "data/firebird/FbEnvironment.h"
 #include "platform/SystemFolders.h"
@@ -61,14 +62,14 @@ int Run(int argc, char** argv)
     if (!parsed.Options) {
         PrintLine(stderr, parsed.Error);
         PrintLine(stderr, ExportUsage());
-        return 2;
+        return TEndCode::Failed;
     }
     const ExportOptions& options = *parsed.Options;
     const std::optional<QString> password = OperatorPassword(options.PasswordFromStdin);
     if (!password) {
         PrintLine(stderr, QStringLiteral("オペレータのパスワードがありません（環境変数 MBRENDO_PASSWORD または "
                                          "--password-stdin で指定して下さい）。"));
-        return 2;
+        return TEndCode::Failed;
     }
     std::optional<QString> dataPassword;
     if (!options.DataPasswordVariable.empty()) {
@@ -78,7 +79,7 @@ int Run(int argc, char** argv)
         }
     }
 
-    int status = 2;
+    int status = TEndCode::Failed;
     {
         HeadlessExport job(ProgramFolder() + "/mirabos-rendo-export", options, *password, dataPassword, messages);
         status = job.run();
@@ -112,5 +113,5 @@ int main(int argc, char** argv)
     } catch (...) {
         PrintLine(stderr, QStringLiteral("mirabos-rendo-export: 予期しないエラーが発生しました。"));
     }
-    return 2;
+    return TEndCode::Failed;
 }

@@ -3,6 +3,7 @@
 // written, 1 cancelled (also when ended by SIGINT, SIGTERM or SIGHUP), 2 failed.
 
 #include "ProgramVersion.h"
+#include "TEndCode.h"
 #include "TerminationSignals.h"
 #include "WizardProgram.h"
 #include "data/firebird/FbEnvironment.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     }
     // Before anything starts a thread or opens a database.
     TerminationSignals::Install();
-    int status = 2;
+    int status = TEndCode::Failed;
     try {
         QApplication application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
@@ -58,15 +59,15 @@ int main(int argc, char** argv)
         } catch (const std::exception& error) {
             std::fprintf(stderr, "mirabos-rendo: %s\n", error.what());
             ShowMessage(MessageKind::Error, QString::fromUtf8(error.what()), mbOK);
-            status = 2;
+            status = TEndCode::Failed;
         }
         FbEnvironment::shutdown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mirabos-rendo: %s\n", error.what());
-        status = 2;
+        status = TEndCode::Failed;
     } catch (...) {
         std::fprintf(stderr, "mirabos-rendo: 予期しないエラーが発生しました。\n");
-        status = 2;
+        status = TEndCode::Failed;
     }
     return status;
 }

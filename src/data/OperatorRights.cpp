@@ -19,7 +19,7 @@ bool IsUnrestrictedOperator()
     return SysDef().NoRightsCheck || Shared().OperatorJimusho || Shared().OperatorJobLevel == 9;
 }
 
-bool fnGetExistsOpeDefSisetu()
+bool fnGetExistsOpeDefSisetu(std::int32_t operatorCode)
 {
     if (IsUnrestrictedOperator()) {
         return true;
@@ -32,7 +32,7 @@ bool fnGetExistsOpeDefSisetu()
         query.addSql("SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD");
         query.addSql("INNER JOIN OPLICENSE OL ON (OD.OPCODE=OL.OPCODE)");
         query.addSql("WHERE OD.OPCODE=:OPCODE");
-        query.param("OPCODE").setInteger(Shared().OperatorCode);
+        query.param("OPCODE").setInteger(operatorCode);
         query.open();
         const bool found = !query.eof();
         query.close();

@@ -854,7 +854,8 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& path)
         try {
             TransactionScope scope(dm.IBTransactionDAT);
             try {
-                allowed = fnGetExistsOpeDefSisetu() && fnGetAccInfo() && HasAllSitenRights(m_session.OperatorCode);
+                allowed = fnGetExistsOpeDefSisetu(m_session.OperatorCode) && fnGetAccInfo() &&
+                          HasAllSitenRights(m_session.OperatorCode);
                 scope.commit();
             } catch (const EFirebirdError& error) {
                 if (scope.startedHere()) {

@@ -45,7 +45,7 @@ TDataSetOpenResult OpenCheckedDataSet(const std::string& requiredVersion)
     if (!CheckDataPassword()) {
         return Refused({QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。")}, true);
     }
-    if (!fnGetExistsOpeDefSisetu()) {
+    if (!fnGetExistsOpeDefSisetu(Shared().OperatorCode)) {
         return Refused({QStringLiteral("このデータを扱う権限がありません。")}, true);
     }
     if (!HasAllSitenRights(Shared().OperatorCode)) {

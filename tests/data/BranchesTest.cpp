@@ -197,7 +197,7 @@ TEST_F(BranchTest, UnrestrictedOperatorIsTreatedAsAllOperators)
         SysDef().NoRightsCheck = c.noRightsCheck;
         EXPECT_EQ(IsUnrestrictedOperator(), c.unrestricted);
         // No OPDEFSISETU nor OPLICENSE row for the operator.
-        EXPECT_EQ(fnGetExistsOpeDefSisetu(), c.unrestricted);
+        EXPECT_EQ(fnGetExistsOpeDefSisetu(kOperator), c.unrestricted);
         EXPECT_EQ(HasAllSitenRights(kOperator), c.unrestricted);
         TSitenList list;
         list.SetSelectFlags(TSitenList::kWholeCompany | TSitenList::kBranches);
@@ -211,14 +211,16 @@ TEST_F(BranchTest, DefaultDataNeedsAUsualBranchThatIsLicensed)
 {
     twoBranches();
     exec("INSERT INTO OPDEFSISETU (OPCODE,SCODE) VALUES (:OPCODE,'A')", {{"OPCODE", kOperator}});
-    EXPECT_FALSE(fnGetExistsOpeDefSisetu());
+    EXPECT_FALSE(fnGetExistsOpeDefSisetu(kOperator));
     license(kOther, "A");
-    EXPECT_FALSE(fnGetExistsOpeDefSisetu());
+    EXPECT_FALSE(fnGetExistsOpeDefSisetu(kOperator));
     license(kOperator, "B");
-    EXPECT_TRUE(fnGetExistsOpeDefSisetu());
+    EXPECT_TRUE(fnGetExistsOpeDefSisetu(kOperator));
+    // The operator asked about counts, not the one of the process.
+    EXPECT_FALSE(fnGetExistsOpeDefSisetu(kOther));
     // Joins the caller's transaction and leaves it running.
     DM().IBTransactionDAT.start();
-    EXPECT_TRUE(fnGetExistsOpeDefSisetu());
+    EXPECT_TRUE(fnGetExistsOpeDefSisetu(kOperator));
     EXPECT_TRUE(DM().IBTransactionDAT.inTransaction());
     DM().IBTransactionDAT.commit();
 }
@@ -441,7 +443,7 @@ TEST_F(BranchTest, DatabaseErrorsAreReportedWithTheirWhereTexts)
     EXPECT_EQ(messages.shown().size(), 1u);
 
     messages.clear();
-    EXPECT_FALSE(fnGetExistsOpeDefSisetu());
+    EXPECT_FALSE(fnGetExistsOpeDefSisetu(kOperator));
     EXPECT_NE(logText().find("Error=TDM.fnGetExistsOpeDefSisetu"), std::string::npos);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(

@@ -11,11 +11,6 @@ namespace {
 constexpr int kFirstHalfEnd = 7;
 constexpr int kYearEnd = TxKikanPanel16::kClosingCode;
 
-bool IsCorporateKind(const std::string& kind)
-{
-    return kind == "HJ" || kind == "RC" || kind == "GC";
-}
-
 // The corporate kinds calculate either the first half or the whole year, always from the data start. A
 // data set that starts during the year has no first half of its own, so it always takes the whole year.
 KikanRuleOutcome ForceHalfOrWholeYear(TxKikanPanel16& panel, const KikanRangeContext& context,
@@ -59,12 +54,12 @@ bool IsSummaryCell(const TxKikanPanel16& panel, int cell)
 
 KikanRuleOutcome ApplyRangeRulesOnLeave(TxKikanPanel16& panel, const KikanRangeContext& context)
 {
-    if (IsCorporateKind(context.KindCode)) {
+    if (context.Rule == RangeRule::HalfOrWholeYear) {
         return ForceHalfOrWholeYear(panel, context,
                                     QStringLiteral("期中開始のため、計算対象期間は通期に設定します。\r"));
     }
     KikanRuleOutcome outcome;
-    if (context.KindCode == "SY") {
+    if (context.Rule == RangeRule::StartsOnAMonth) {
         MoveStartOffClosing(panel);
         if (context.BusinessPrefix == "SY31") {
             // This link handles only returns from the first year of the new era on.
@@ -86,13 +81,13 @@ KikanRuleOutcome ApplyRangeRulesOnMouseUp(TxKikanPanel16& panel, const KikanRang
     if (!panel.KikanMove()) {
         panel.SetStno(context.StartMonthIndex);
     }
-    if (IsCorporateKind(context.KindCode)) {
+    if (context.Rule == RangeRule::HalfOrWholeYear) {
         return ForceHalfOrWholeYear(panel, context,
                                     QStringLiteral("期中開始のため、計算対象期間は「通期」を設定します。\r"));
     }
-    if (context.KindCode == "SY") {
+    if (context.Rule == RangeRule::StartsOnAMonth) {
         MoveStartOffClosing(panel);
-    } else if (context.KindCode == "UG_G") {
+    } else if (context.Rule == RangeRule::EndsOnAClosing) {
         // A range of this kind ends on a closing: a month just before one is extended onto it.
         const int next = panel.Edno() + 1;
         if (next == panel.LastNo()) {

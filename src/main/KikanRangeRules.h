@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkKindTraits.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ class TxKikanPanel16;
 // What the range rules need to know of the link and of the opened data set.
 struct KikanRangeContext
 {
-    std::string KindCode;
+    RangeRule Rule = RangeRule::Free;
     std::string BusinessPrefix;
     // The month number (1..12) at which the data set starts; 1 means the start of the fiscal year.
     int KaisiNo = 1;

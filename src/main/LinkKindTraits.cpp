@@ -24,6 +24,7 @@ LinkKindTraits Corporate()
     LinkKindTraits traits;
     traits.HasStatementPage = true;
     traits.Conditions = ConditionsStyle::Corporate;
+    traits.Range = RangeRule::HalfOrWholeYear;
     traits.KeepsStatementSettings = true;
     traits.CorporateLimitsBlock = true;
     return traits;
@@ -33,6 +34,7 @@ LinkKindTraits ConsumptionTax()
 {
     LinkKindTraits traits;
     traits.Conditions = ConditionsStyle::ConsumptionTax;
+    traits.Range = RangeRule::StartsOnAMonth;
     traits.ConsumptionTaxKindBlock = true;
     traits.TaxModeLine = false;
     traits.ConsumptionTaxLimitsBlock = true;
@@ -60,6 +62,7 @@ LinkKindTraits BusinessOverview()
 {
     LinkKindTraits traits;
     traits.HasFormStylePage = true;
+    traits.Range = RangeRule::EndsOnAClosing;
     return traits;
 }
 

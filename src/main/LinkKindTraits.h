@@ -18,6 +18,19 @@ enum class ConditionsStyle
     IncomeTax
 };
 
+// The rule the month range of the conditions page follows when the user chooses and when the page is left.
+enum class RangeRule
+{
+    // The range as chosen.
+    Free,
+    // Corporate tax: the first half or the whole year, always from the data start.
+    HalfOrWholeYear,
+    // Consumption tax: the range starts on a month, never on a closing.
+    StartsOnAMonth,
+    // Business overview: a range that ends just before a closing is extended onto it.
+    EndsOnAClosing
+};
+
 // What a kind of link (the descriptor's kind code) asks of the wizard: its pages, the data it accepts, the
 // settings it keeps and the blocks of its summary. Built once from the kind code; plain values, so the
 // pages and the summary ask it instead of testing kind codes. A code outside the table gets the traits of
@@ -32,6 +45,7 @@ struct LinkKindTraits
     bool HasStatementPage = false;
     bool HasFormStylePage = false;
     ConditionsStyle Conditions = ConditionsStyle::Plain;
+    RangeRule Range = RangeRule::Free;
 
     // Only individual (sole proprietor) data sets are accepted.
     bool NeedsIndividualData = false;

@@ -192,7 +192,7 @@ void TForm1::LayOutPages()
 void TForm1::ApplyKindSettings()
 {
     if (m_conditionsPage) {
-        m_conditionsPage->ApplyKind(m_kind.Conditions, m_descriptor->KindCode(), m_descriptor->BusinessPrefix());
+        m_conditionsPage->ApplyKind(m_kind, m_descriptor->BusinessPrefix());
     }
     if (m_statementPage) {
         m_statementPage->TickAll();

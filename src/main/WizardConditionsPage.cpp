@@ -22,14 +22,13 @@ WizardConditionsPage::WizardConditionsPage(QWidget* parent)
 
 WizardConditionsPage::~WizardConditionsPage() = default;
 
-void WizardConditionsPage::ApplyKind(ConditionsStyle style, const std::string& kindCode,
-                                     const std::string& businessPrefix)
+void WizardConditionsPage::ApplyKind(const LinkKindTraits& kind, const std::string& businessPrefix)
 {
-    m_style = style;
-    m_kindCode = kindCode;
+    m_style = kind.Conditions;
+    m_rangeRule = kind.Range;
     m_businessPrefix = businessPrefix;
     m_kindApplied = true;
-    switch (style) {
+    switch (m_style) {
     case ConditionsStyle::Corporate:
         m_ui->xKikanPanel3a->setEnabled(true);
         m_ui->xKikanPanel3a->SetKikanMove(false);
@@ -101,7 +100,7 @@ void WizardConditionsPage::PutLinkGroupFirst(int incomeKind)
 
 KikanRangeContext WizardConditionsPage::RangeContext() const
 {
-    return KikanRangeContext{m_kindCode, m_businessPrefix, AccInfo().KaisiNo, AccInfo().StartMonthIndex};
+    return KikanRangeContext{m_rangeRule, m_businessPrefix, AccInfo().KaisiNo, AccInfo().StartMonthIndex};
 }
 
 bool WizardConditionsPage::ConfirmRange()

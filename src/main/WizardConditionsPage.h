@@ -27,8 +27,8 @@ public:
     explicit WizardConditionsPage(QWidget* parent = nullptr);
     ~WizardConditionsPage() override;
 
-    // The link's settings at creation; the kind code and business prefix are what the range rules ask for.
-    void ApplyKind(ConditionsStyle style, const std::string& kindCode, const std::string& businessPrefix);
+    // The link's settings at creation; the range rule and the business prefix are what the range rules ask for.
+    void ApplyKind(const LinkKindTraits& kind, const std::string& businessPrefix);
     // The chosen data set's period and range, and its tax mode.
     void ShowDataSet(const TAccInfoRec& info);
     // The arrangement the chosen data set asks for: the income-tax link by its income kind (1..4), the
@@ -47,7 +47,7 @@ private:
 
     const std::unique_ptr<Ui::WizardConditionsPage> m_ui;
     ConditionsStyle m_style = ConditionsStyle::Plain;
-    std::string m_kindCode;
+    RangeRule m_rangeRule = RangeRule::Free;
     std::string m_businessPrefix;
     bool m_kindApplied = false;
 };

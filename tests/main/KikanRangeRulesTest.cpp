@@ -30,7 +30,7 @@ struct PanelFixture
     }
     KikanRangeContext Context(const std::string& kind, int kaisiNo, const std::string& prefix = "RC25") const
     {
-        return KikanRangeContext{kind, prefix, kaisiNo, startIndex};
+        return KikanRangeContext{LinkKindTraits::ForKind(kind).Range, prefix, kaisiNo, startIndex};
     }
 
     TxKikanPanel16 panel;

@@ -1,10 +1,13 @@
 #include "TDataSentakuBox.h"
 
 #include "DataFolderChecks.h"
+#include "DataListSort.h"
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
+#include "TDataDetailsWriteBack.h"
 #include "TDataListKensakuBox.h"
 #include "TDataListRowRefresh.h"
+#include "TDataLockToggle.h"
 #include "TDataSentakuListCtl.h"
 #include "TDataSyosaiInfoBox.h"
 #include "data/DataPaths.h"
@@ -20,6 +23,7 @@
 #include "ui/DialogFont.h"
 #include "ui/SyoriRegistry.h"
 #include "ui/TxAnimeProgressDialog.h"
+#include "ui_TDataSentakuBox.h"
 #include "util/Cp932.h"
 #include "util/MessageService.h"
 #include "util/ShiftJisText.h"
@@ -66,11 +70,6 @@ std::string FoldName(const std::string& text)
     return UpperFullWidth(MapString(LCMAP_FULLWIDTH, text));
 }
 
-void SetHint(QWidget* widget, const QString& hint)
-{
-    widget->setProperty(kHintProperty, hint);
-}
-
 void ShowInformation2(const QString& text)
 {
     TMessage2InfoRec info;
@@ -81,13 +80,13 @@ void ShowInformation2(const QString& text)
 
 } // namespace
 
-TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent)
+TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TDataSentakuBox>())
 {
     try {
         setFont(DialogFont());
         m_list = std::make_unique<TDataSentakuListCtl>();
         m_list->setConnectionMode(Shared().ConnectionMode);
-        m_dataPlace = Shared().ConnectionMode == 1 ? Shared().CurrentDataPlace : 0;
+        m_dataPlace = Shared().ConnectionMode == TConnectionMode::ClientServer ? Shared().CurrentDataPlace : 0;
         m_dataPlaceFolder = Shared().SystemDataFolder;
         m_searchBox = new TDataListKensakuBox(this);
         m_searchBox->setListType(0);
@@ -106,128 +105,35 @@ TDataSentakuBox::~TDataSentakuBox()
     }
 }
 
+QTableView* TDataSentakuBox::grid() const
+{
+    return m_ui->DataListGrid;
+}
+
 void TDataSentakuBox::buildForm()
 {
-    const bool clientServer = Shared().ConnectionMode == 1;
+    m_ui->setupUi(this);
+    const bool clientServer = Shared().ConnectionMode == TConnectionMode::ClientServer;
     setWindowTitle(clientServer ? QStringLiteral("データ選択（サーバー）") : QStringLiteral("データ選択"));
-    setObjectName(QStringLiteral("TDataSentakuBox"));
 
-    // Buttons above the grid.
-    auto makeButton = [this](const QString& caption, const char* name, const QString& hint) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        SetHint(button, hint);
-        return button;
-    };
-    m_btnInfo =
-        makeButton(QStringLiteral("情報"), "btnInfo", QStringLiteral("選択しているデータの詳細情報を表示します。"));
-    m_btnRefresh = makeButton(QStringLiteral("更新"), "btnRefresh",
-                              QStringLiteral("データリストを各データの最新の情報に更新します。"));
-    m_btnSearch = makeButton(QStringLiteral("検索"), "btnSearch", QStringLiteral("検索条件を設定します。"));
-    m_btnSearchClear =
-        makeButton(QStringLiteral("検索解除"), "btnSearchClear", QStringLiteral("検索条件を解除します。"));
-    m_btnShareGet = makeButton(QStringLiteral("共有取得"), "btnShareGet",
-                               QStringLiteral("共有サーバーに保管されているデータを取得します。"));
-    m_btnSharePut = makeButton(QStringLiteral("共有保管"), "btnSharePut",
-                               QStringLiteral("取得しているデータを共有サーバーに保管します。"));
-    m_btnCloud = makeButton(QStringLiteral("ｸﾗｳﾄﾞ"), "btnCloud", QStringLiteral("クラウド共有の設定を行います。"));
-    m_chkAutoShare = new QCheckBox(QStringLiteral("共有データの取得と保管を自動化する"), this);
-    m_chkAutoShare->setObjectName(QStringLiteral("chkAutoShare"));
-    SetHint(m_chkAutoShare, QStringLiteral("共有データの取得と保管を自動的に行います。"));
     // The search is not offered for picking data for another program; shared transfer and the
     // cloud are kept by the accounting product itself.
-    m_btnSearch->setEnabled(false);
-    m_btnSearchClear->setEnabled(false);
-    m_btnShareGet->setEnabled(false);
-    m_btnSharePut->setEnabled(false);
-    m_chkAutoShare->setEnabled(false);
-    m_btnCloud->setVisible(false);
-    m_btnShareGet->setVisible(!clientServer);
-    m_btnSharePut->setVisible(!clientServer);
-    m_chkAutoShare->setVisible(!clientServer);
-    connect(m_btnInfo, &QPushButton::clicked, this, [this] { InfoPressed(); });
-    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { RefreshPressed(); });
-
-    m_placePanel = new QWidget(this);
-    m_placePanel->setObjectName(QStringLiteral("pnlDataPlace"));
-    auto* placeLayout = new QHBoxLayout(m_placePanel);
-    placeLayout->setContentsMargins(0, 0, 0, 0);
-    auto* placeLabel = new QLabel(QStringLiteral("データの場所:"), m_placePanel);
-    m_cmbPlace = new QComboBox(m_placePanel);
-    m_cmbPlace->setObjectName(QStringLiteral("cmbDataPlace"));
-    m_cmbPlace->setMinimumWidth(160);
-    SetHint(m_cmbPlace, QStringLiteral("データリストを表示するデータの場所を選択します。"));
-    placeLabel->setBuddy(m_cmbPlace);
-    m_btnPlace = new QPushButton(QStringLiteral("設定"), m_placePanel);
-    m_btnPlace->setObjectName(QStringLiteral("btnDataPlace"));
-    m_btnPlace->setAutoDefault(false);
-    SetHint(m_btnPlace, QStringLiteral("データの場所を設定します。"));
-    placeLayout->addWidget(placeLabel);
-    placeLayout->addWidget(m_cmbPlace);
-    placeLayout->addWidget(m_btnPlace);
-    m_placePanel->setVisible(clientServer);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_btnInfo);
-    top->addWidget(m_btnRefresh);
-    top->addWidget(m_btnSearch);
-    top->addWidget(m_btnSearchClear);
+    m_ui->btnCloud->setVisible(false);
+    m_ui->btnShareGet->setVisible(!clientServer);
+    m_ui->btnSharePut->setVisible(!clientServer);
+    m_ui->chkAutoShare->setVisible(!clientServer);
+    m_ui->pnlDataPlace->setVisible(clientServer);
     if (clientServer) {
         // The cloud button takes the place of the hidden share button.
-        top->addWidget(m_btnCloud);
+        m_ui->topLayout->removeWidget(m_ui->btnCloud);
+        m_ui->topLayout->insertWidget(m_ui->topLayout->indexOf(m_ui->btnShareGet), m_ui->btnCloud);
     }
-    top->addWidget(m_btnShareGet);
-    top->addWidget(m_btnSharePut);
-    if (!clientServer) {
-        top->addWidget(m_btnCloud);
-    }
-    top->addWidget(m_chkAutoShare);
-    top->addStretch();
-    top->addWidget(m_placePanel);
+    connect(m_ui->btnInfo, &QPushButton::clicked, this, [this] { InfoPressed(); });
+    connect(m_ui->btnRefresh, &QPushButton::clicked, this, [this] { RefreshPressed(); });
+    connect(m_ui->btnEsc, &QPushButton::clicked, this, [this] { CancelPressed(); });
+    connect(m_ui->btnF12, &QPushButton::clicked, this, [this] { SelectCurrentRow(); });
 
-    // The grid.
-    m_model = new DataSentakuModel(this);
-    m_model->setAppDataFolder(FromCp932(Shared().AppDataFolder));
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DataListGrid"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setStretchLastSection(false);
-    m_grid->setSortingEnabled(false);
-    m_grid->installEventFilter(this);
-    SetHint(m_grid, QStringLiteral("使用するデータを選択して、F12キー（またはEnterキー）を押して下さい。"));
-    const int cloudWidth = 0; // cloud sharing is not offered by this program
-    const int sideWidth = 32;
-    const int widths[DataSentakuModel::ColumnCount] = {
-        40,  70,  cloudWidth, 280 - cloudWidth - sideWidth, 80,
-        180, 200, 90,         clientServer ? 32 : 0,        clientServer ? 0 : 32};
-    for (int column = 0; column < DataSentakuModel::ColumnCount; ++column) {
-        m_grid->setColumnWidth(column, widths[column]);
-        m_grid->setColumnHidden(column, widths[column] == 0);
-    }
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortByHeader(column); });
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() == DataSentakuModel::ColLock && Shared().ConnectionMode == 1) {
-            LockColumnClicked(index.row());
-        }
-    });
-    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) {
-            SelectCurrentRow();
-        }
-    });
-    applyColours();
+    setUpGrid(clientServer);
 
     // The box of the incremental search, over the grid's top edge.
     m_incrementalBox = new QLineEdit(this);
@@ -243,88 +149,83 @@ void TDataSentakuBox::buildForm()
     m_incrementalTimer->setInterval(0);
     connect(m_incrementalTimer, &QTimer::timeout, this, [this] { incrementalTimeout(); });
 
-    // The function keys.
-    m_bottomPanel = new QWidget(this);
-    m_bottomPanel->setObjectName(QStringLiteral("pnlFunctionKeys"));
-    auto* keys = new QHBoxLayout(m_bottomPanel);
-    keys->setContentsMargins(0, 0, 0, 0);
-    m_btnEsc = new QPushButton(QStringLiteral("ESC:ｷｬﾝｾﾙ"), m_bottomPanel);
-    m_btnEsc->setObjectName(QStringLiteral("btnEsc"));
-    m_btnEsc->setAutoDefault(false);
-    SetHint(m_btnEsc, QStringLiteral("データを選択せずに終了します。"));
-    connect(m_btnEsc, &QPushButton::clicked, this, [this] { CancelPressed(); });
-    keys->addWidget(m_btnEsc);
-    for (int key = 1; key <= 8; ++key) {
-        auto* button = new QPushButton(QStringLiteral("F%1:").arg(key), m_bottomPanel);
-        button->setObjectName(QStringLiteral("btnF%1").arg(key));
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        m_btnF[key] = button;
-        keys->addWidget(button);
-    }
-    m_btnF[12] = new QPushButton(QStringLiteral("F12:選択"), m_bottomPanel);
-    m_btnF[12]->setObjectName(QStringLiteral("btnF12"));
-    m_btnF[12]->setAutoDefault(false);
-    SetHint(m_btnF[12], QStringLiteral("選択したデータを使用します。"));
-    connect(m_btnF[12], &QPushButton::clicked, this, [this] { SelectCurrentRow(); });
-    keys->addWidget(m_btnF[12]);
-
-    m_hint = new QPlainTextEdit(this);
-    m_hint->setObjectName(QStringLiteral("HintMemo"));
-    m_hint->setReadOnly(true);
-    m_hint->setFocusPolicy(Qt::NoFocus);
-    m_hint->setFixedHeight(40);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_bottomPanel);
-    layout->addWidget(m_hint);
-    resize(1000, 600);
-
-    setTabOrder(m_grid, m_btnInfo);
-    setTabOrder(m_btnInfo, m_btnRefresh);
-    setTabOrder(m_btnRefresh, m_cmbPlace);
-    setTabOrder(m_cmbPlace, m_btnPlace);
-    setTabOrder(m_btnPlace, m_btnEsc);
-    setTabOrder(m_btnEsc, m_btnF[12]);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now)) {
             showHint(now);
         }
     });
-
     if (clientServer) {
-        connect(m_cmbPlace, &QComboBox::activated, this, [this] {
-            // Until the choice is left, the list shown belongs to the old place.
-            m_grid->setEnabled(false);
-            updateFunctionButtons();
-        });
-        m_cmbPlace->installEventFilter(this);
-        connect(m_btnPlace, &QPushButton::clicked, this, [this] {
-            if (TDataPlaceBox::Execute(this) != mrOk) {
-                return;
-            }
-            TDataPlaceList places;
-            places.LoadPlaces(true);
-            m_cmbPlace->clear();
-            for (const TDataPlaceRec& place : places.Places()) {
-                m_cmbPlace->addItem(FromCp932(place.NAME), place.REC);
-            }
-            int index = places.PlaceIndexOf(m_dataPlace);
-            if (index < 0) {
-                m_dataPlace = 0;
-                m_dataPlaceFolder = places.PlacePathOf(0);
-                index = places.PlaceIndexOf(0);
-                m_cmbPlace->setCurrentIndex(index);
-                load();
-                fill();
-            } else {
-                m_cmbPlace->setCurrentIndex(index);
-            }
-        });
+        connectPlaceChoice();
     }
     updateFunctionButtons();
+}
+
+void TDataSentakuBox::setUpGrid(bool clientServer)
+{
+    QTableView* grid = m_ui->DataListGrid;
+    m_model = new DataSentakuModel(this);
+    m_model->setAppDataFolder(FromCp932(Shared().AppDataFolder));
+    grid->setModel(m_model);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->installEventFilter(this);
+    const int cloudWidth = 0; // cloud sharing is not offered by this program
+    const int sideWidth = 32;
+    const int widths[DataSentakuModel::ColumnCount] = {
+        40,  70,  cloudWidth, 280 - cloudWidth - sideWidth, 80,
+        180, 200, 90,         clientServer ? 32 : 0,        clientServer ? 0 : 32};
+    for (int column = 0; column < DataSentakuModel::ColumnCount; ++column) {
+        grid->setColumnWidth(column, widths[column]);
+        grid->setColumnHidden(column, widths[column] == 0);
+    }
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { SortByHeader(column); });
+    connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() == DataSentakuModel::ColLock &&
+            Shared().ConnectionMode == TConnectionMode::ClientServer) {
+            LockColumnClicked(index.row());
+        }
+    });
+    connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            SelectCurrentRow();
+        }
+    });
+    applyColours();
+}
+
+void TDataSentakuBox::connectPlaceChoice()
+{
+    connect(m_ui->cmbDataPlace, &QComboBox::activated, this, [this] {
+        // Until the choice is left, the list shown belongs to the old place.
+        m_ui->DataListGrid->setEnabled(false);
+        updateFunctionButtons();
+    });
+    m_ui->cmbDataPlace->installEventFilter(this);
+    connect(m_ui->btnDataPlace, &QPushButton::clicked, this, [this] { placeSettingsPressed(); });
+}
+
+void TDataSentakuBox::placeSettingsPressed()
+{
+    if (TDataPlaceBox::Execute(this) != mrOk) {
+        return;
+    }
+    TDataPlaceList places;
+    places.LoadPlaces(true);
+    QComboBox* combo = m_ui->cmbDataPlace;
+    combo->clear();
+    for (const TDataPlaceRec& place : places.Places()) {
+        combo->addItem(FromCp932(place.NAME), place.REC);
+    }
+    int index = places.PlaceIndexOf(m_dataPlace);
+    if (index < 0) {
+        m_dataPlace = 0;
+        m_dataPlaceFolder = places.PlacePathOf(0);
+        index = places.PlaceIndexOf(0);
+        combo->setCurrentIndex(index);
+        load();
+        fill();
+    } else {
+        combo->setCurrentIndex(index);
+    }
 }
 
 void TDataSentakuBox::applyColours()
@@ -346,13 +247,13 @@ void TDataSentakuBox::applyColours()
         highlight = QColor(255, 220, 190);
     }
     m_model->setColours(alternate, focus);
-    QPalette palette = m_grid->palette();
+    QPalette palette = m_ui->DataListGrid->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, focus);
     palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, focus);
-    m_grid->setPalette(palette);
+    m_ui->DataListGrid->setPalette(palette);
 }
 
 void TDataSentakuBox::showHint(QWidget* widget)
@@ -360,22 +261,22 @@ void TDataSentakuBox::showHint(QWidget* widget)
     for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
         const QVariant hint = w->property(kHintProperty);
         if (hint.isValid()) {
-            m_hint->setPlainText(hint.toString());
+            m_ui->HintMemo->setPlainText(hint.toString());
             return;
         }
     }
-    m_hint->clear();
+    m_ui->HintMemo->clear();
 }
 
 bool TDataSentakuBox::gridUsable() const
 {
-    return m_grid->isEnabled() && m_bottomPanel->isEnabled();
+    return m_ui->DataListGrid->isEnabled() && m_ui->pnlFunctionKeys->isEnabled();
 }
 
 void TDataSentakuBox::updateFunctionButtons()
 {
     const bool active = gridUsable();
-    m_btnF[12]->setText(active ? QStringLiteral("F12:選択") : QStringLiteral("F12:"));
+    m_ui->btnF12->setText(active ? QStringLiteral("F12:選択") : QStringLiteral("F12:"));
 }
 
 void TDataSentakuBox::SetParams(const QStringList& lines)
@@ -476,14 +377,14 @@ bool TDataSentakuBox::PrepareOpening()
     m_closing = false;
     m_cancelPressed = false;
     if (m_processKind == 3) {
-        m_btnCloud->setVisible(false);
+        m_ui->btnCloud->setVisible(false);
     }
     if (Shared().ConnectionMode == 1) {
         TDataPlaceList places;
         places.LoadPlaces(true);
-        m_cmbPlace->clear();
+        m_ui->cmbDataPlace->clear();
         for (const TDataPlaceRec& place : places.Places()) {
-            m_cmbPlace->addItem(FromCp932(place.NAME), place.REC);
+            m_ui->cmbDataPlace->addItem(FromCp932(place.NAME), place.REC);
         }
         int index = places.PlaceIndexOf(Shared().CurrentDataPlace);
         m_dataPlace = Shared().CurrentDataPlace;
@@ -491,7 +392,7 @@ bool TDataSentakuBox::PrepareOpening()
             m_dataPlace = 0;
             index = places.PlaceIndexOf(0);
         }
-        m_cmbPlace->setCurrentIndex(index);
+        m_ui->cmbDataPlace->setCurrentIndex(index);
         const std::string folder = places.PlacePathOf(m_dataPlace);
         m_dataPlaceFolder = folder.empty() ? Shared().SystemDataFolder : folder;
     }
@@ -517,8 +418,8 @@ bool TDataSentakuBox::PrepareOpening()
     }
     fill();
     {
-        const QSignalBlocker blocker(m_chkAutoShare);
-        m_chkAutoShare->setChecked(Shared().AutoSharedTransfer);
+        const QSignalBlocker blocker(m_ui->chkAutoShare);
+        m_ui->chkAutoShare->setChecked(Shared().AutoSharedTransfer);
     }
     m_previousDataPath = Shared().CurrentDataPath;
     return true;
@@ -578,30 +479,7 @@ bool TDataSentakuBox::RowPassesFilter(const TDataListRec& row, const TDataKensak
 
 void TDataSentakuBox::load()
 {
-    int orderKind = 1;
-    switch (m_sortColumn) {
-    case 1:
-        orderKind = 7;
-        break;
-    case 3:
-        orderKind = 2;
-        break;
-    case 4:
-        orderKind = 3;
-        break;
-    case 5:
-        orderKind = 4;
-        break;
-    case 6:
-        orderKind = 5;
-        break;
-    case 7:
-        orderKind = 6;
-        break;
-    default:
-        orderKind = 1;
-        break;
-    }
+    const int orderKind = OrderKindOfColumn(m_sortColumn);
     // The model must not look at rows while they are replaced.
     m_model->clear();
     try {
@@ -616,7 +494,7 @@ void TDataSentakuBox::load()
     m_rows = m_list->Result();
     m_displayIndex.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].Gassan == 10) {
+        if (m_rows[i].Gassan == TGassanKind::Member) {
             continue; // member rows follow their parent
         }
         if (RowPassesFilter(m_rows[i], m_activeConditions)) {
@@ -638,7 +516,7 @@ void TDataSentakuBox::fill(int currentLoaded)
 
 int TDataSentakuBox::currentRow() const
 {
-    const QModelIndex index = m_grid->currentIndex();
+    const QModelIndex index = m_ui->DataListGrid->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
@@ -649,12 +527,13 @@ void TDataSentakuBox::setCurrentRow(int row, bool scrollSixAbove)
     }
     if (scrollSixAbove) {
         const int top = row > 6 ? row - 6 : 0;
-        m_grid->scrollTo(m_model->index(top, DataSentakuModel::ColCode), QAbstractItemView::PositionAtTop);
+        m_ui->DataListGrid->scrollTo(m_model->index(top, DataSentakuModel::ColCode), QAbstractItemView::PositionAtTop);
     }
     const QModelIndex index = m_model->index(row, DataSentakuModel::ColCode);
-    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_ui->DataListGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                     QItemSelectionModel::Rows);
     if (!scrollSixAbove) {
-        m_grid->scrollTo(index);
+        m_ui->DataListGrid->scrollTo(index);
     }
 }
 
@@ -686,10 +565,10 @@ void TDataSentakuBox::showEvent(QShowEvent* event)
     if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) {
         QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     }
-    m_grid->viewport()->update();
+    m_ui->DataListGrid->viewport()->update();
     positionOnPrevious();
-    m_grid->setFocus();
-    showHint(m_grid);
+    m_ui->DataListGrid->setFocus();
+    showHint(m_ui->DataListGrid);
 }
 
 void TDataSentakuBox::SortByHeader(int column)
@@ -697,7 +576,7 @@ void TDataSentakuBox::SortByHeader(int column)
     if (currentRow() < 0) {
         return;
     }
-    if (column != 0 && column != 1 && (column < 3 || column > 7)) {
+    if (!IsSortColumn(column)) {
         return;
     }
     bool same = false;
@@ -713,82 +592,62 @@ void TDataSentakuBox::SortByHeader(int column)
     fill();
 }
 
-int TDataSentakuBox::checkCandidate(const std::string& path)
+DataSelectionFlow TDataSentakuBox::flow() const
 {
-    try {
-        return CheckDataAtPath(path);
-    } catch (const std::exception&) {
-        return RunDataCheck(Shared().DatabaseHost, path, 0, 0) == 0 ? -3 : -1;
-    }
+    return DataSelectionFlow(TDataSession::Current(), m_processKind, Shared().AutoSharedTransfer);
+}
+
+void TDataSentakuBox::applyPaths(const TSelectionPaths& paths)
+{
+    Shared().CurrentDataPath = paths.CurrentDataPath;
+    Shared().RegisteredDataPath = paths.RegisteredDataPath;
 }
 
 void TDataSentakuBox::SelectCurrentRow()
 {
-    Shared().DataDamageFound = false;
     const int row = currentRow();
-    if (!gridUsable() || row < 0 || m_processKind != 3) {
+    const DataSelectionFlow selection = flow();
+    TRowChoice choice = selection.ChooseRow(gridUsable() && row >= 0 ? m_model->record(row) : nullptr);
+    switch (choice.Outcome) {
+    case TRowOutcome::Nothing:
         return;
-    }
-    const TDataListRec* rec = m_model->record(row);
-    if (!rec) {
-        return;
-    }
-    m_candidatePath = rec->LocalPath;
-    m_candidateRegisteredPath = rec->PasName;
-    if (rec->NetDrive == 1 && rec->KyoyuLock == 0 && !Shared().AutoSharedTransfer) {
+    case TRowOutcome::StoredOnServer:
         ShowMessage(
             MessageKind::Information,
             QStringLiteral("このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。"));
-        m_candidatePath.clear();
-        m_candidateRegisteredPath.clear();
         return;
-    }
-    const int result = checkCandidate(m_candidatePath);
-    if (result == 1) {
-        Shared().CurrentDataPath = m_candidatePath;
-        Shared().RegisteredDataPath = m_candidateRegisteredPath;
-        done(mrOk);
-        return;
-    }
-    if (result == 0) {
-        const int mode = Shared().ConnectionMode;
-        DM().DataForceDir(m_candidatePath, mode);
-        const int answer = ShowMessage(
-            MessageKind::Confirmation,
-            QStringLiteral("選択したパスにはデータが存在しません。\r新規にデータを作成しますか？"), mbYes | mbNo);
-        if (answer != mrYes) {
-            m_candidatePath.clear();
-            m_candidateRegisteredPath.clear();
+    case TRowOutcome::NeedsCreation:
+        if (!createData(selection, choice, m_model->record(row)->Rec)) {
             return;
         }
-        TDataInfomation info;
-        info.setMode(mode);
-        info.SetDataStatus(m_candidatePath, 9);
-        const QString parameters = QStringLiteral("DataPath=%1\rDataListRec=%2\rPHandle=%3")
-                                       .arg(FromCp932(m_candidatePath))
-                                       .arg(rec->Rec)
-                                       .arg(static_cast<qulonglong>(winId()));
-        // Through the launcher the main window installed, as every framework unit starts a process.
-        const int started = StartSyori(QStringLiteral("QmKihonWiz"), 1, parameters);
-        if (started != mrOk) {
-            // Nothing was created: the folder is free again and there is no data to hand back.
-            info.SetDataStatus(m_candidatePath, 1);
-            m_candidatePath.clear();
-            m_candidateRegisteredPath.clear();
-            return;
-        }
-        Shared().CurrentDataPath = m_candidatePath;
-        Shared().RegisteredDataPath = m_candidateRegisteredPath;
-        done(mrOk);
-        return;
-    }
-    m_candidatePath.clear();
-    m_candidateRegisteredPath.clear();
-    if (result == -3) {
+        break;
+    case TRowOutcome::Chosen:
+        break;
+    case TRowOutcome::Damaged:
         markDamaged(row);
+        [[fallthrough]];
+    case TRowOutcome::Refused:
+        DataListRefreshRow(row);
+        setCurrentRow(row, false);
+        return;
     }
-    DataListRefreshRow(row);
-    setCurrentRow(row, false);
+    applyPaths(choice.Paths);
+    done(mrOk);
+}
+
+bool TDataSentakuBox::createData(const DataSelectionFlow& selection, TRowChoice& choice, std::int32_t rec)
+{
+    const int answer = ShowMessage(
+        MessageKind::Confirmation,
+        QStringLiteral("選択したパスにはデータが存在しません。\r新規にデータを作成しますか？"), mbYes | mbNo);
+    if (answer != mrYes) {
+        return false;
+    }
+    const QString parameters = selection.BeginCreation(choice, rec, static_cast<quintptr>(winId()));
+    // Through the launcher the main window installed, as every framework unit starts a process.
+    const int started = StartSyori(QStringLiteral("QmKihonWiz"), 1, parameters);
+    choice = selection.CreationFinished(choice, started == mrOk);
+    return choice.Outcome == TRowOutcome::Chosen;
 }
 
 TDataListRec* TDataSentakuBox::recordAt(int row)
@@ -814,7 +673,7 @@ void TDataSentakuBox::markDamaged(int row)
 
 void TDataSentakuBox::CancelPressed()
 {
-    if (!m_bottomPanel->isEnabled()) {
+    if (!m_ui->pnlFunctionKeys->isEnabled()) {
         return;
     }
     m_cancelPressed = true;
@@ -833,24 +692,11 @@ void TDataSentakuBox::done(int result)
         m_incrementalBox->hide();
         if (result != mrOk) {
             result = mrCancel;
-            if (m_processKind == 3) {
-                const std::string candidate = TrimZenkaku(WithoutTrailingDelimiter(m_previousDataPath));
-                const int mode = Shared().ConnectionMode;
-                if (!candidate.empty() && (mode == 0 || mode == 1) &&
-                    !DM().DataFileExists(JoinDataPath(candidate, Shared().CompanyDbFileName), mode)) {
-                    // The folder check would only say that the folder has no data; say why.
-                    ShowMessage(MessageKind::Information, QStringLiteral("前回、選択したデータは削除されています。\r"));
-                } else {
-                    Shared().DataDamageFound = false;
-                    const int state = checkCandidate(candidate);
-                    if (state == 1) {
-                        Shared().CurrentDataPath = candidate;
-                        Shared().RegisteredDataPath.clear();
-                    } else if (state == 0) {
-                        ShowMessage(MessageKind::Information,
-                                    QStringLiteral("前回、選択したデータは削除されています。\r"));
-                    }
-                }
+            const TCancelFallback fallback = flow().CancelFallback(m_previousDataPath);
+            if (fallback.Outcome == TCancelOutcome::KeepPrevious) {
+                applyPaths(fallback.Paths);
+            } else if (fallback.Outcome == TCancelOutcome::PreviousDeleted) {
+                ShowMessage(MessageKind::Information, QStringLiteral("前回、選択したデータは削除されています。\r"));
             }
         }
         closingStore();
@@ -898,22 +744,22 @@ void TDataSentakuBox::keyPressEvent(QKeyEvent* event)
 
 bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_cmbPlace && event->type() == QEvent::FocusOut && !m_grid->isEnabled()) {
+    if (watched == m_ui->cmbDataPlace && event->type() == QEvent::FocusOut && !m_ui->DataListGrid->isEnabled()) {
         // Leaving the place choice takes the new place.
-        const int place = m_cmbPlace->currentData().toInt();
+        const int place = m_ui->cmbDataPlace->currentData().toInt();
         TDataPlaceList places;
         places.LoadPlaces(true);
         m_dataPlace = place;
         const std::string folder = places.PlacePathOf(place);
         m_dataPlaceFolder = folder.empty() ? Shared().SystemDataFolder : folder;
-        m_grid->setEnabled(true);
+        m_ui->DataListGrid->setEnabled(true);
         updateFunctionButtons();
         load();
         fill();
-        m_grid->setFocus();
+        m_ui->DataListGrid->setFocus();
         return false;
     }
-    if (watched != m_grid || event->type() != QEvent::KeyPress) {
+    if (watched != m_ui->DataListGrid || event->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
@@ -954,7 +800,7 @@ void TDataSentakuBox::incrementalKey(const QString& character)
         return;
     }
     m_incrementalBox->setText(m_incrementalText);
-    const QRect area = m_grid->geometry();
+    const QRect area = m_ui->DataListGrid->geometry();
     m_incrementalBox->move(area.left() + area.width() / 10 + 4, area.top() - 12);
     m_incrementalBox->show();
     m_incrementalBox->raise();
@@ -992,7 +838,7 @@ void TDataSentakuBox::showNotRespondingMessage()
 
 void TDataSentakuBox::RefreshPressed()
 {
-    if (!m_grid->isEnabled()) {
+    if (!m_ui->DataListGrid->isEnabled()) {
         showNotRespondingMessage();
         return;
     }
@@ -1013,7 +859,7 @@ void TDataSentakuBox::RefreshPressed()
     progress.Close();
     show();
     activateWindow();
-    m_grid->setFocus();
+    m_ui->DataListGrid->setFocus();
 }
 
 void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
@@ -1114,7 +960,7 @@ int TDataSentakuBox::DataListRefreshRow(int row)
 
 void TDataSentakuBox::InfoPressed()
 {
-    if (!m_grid->isEnabled()) {
+    if (!m_ui->DataListGrid->isEnabled()) {
         showNotRespondingMessage();
         return;
     }
@@ -1128,110 +974,52 @@ void TDataSentakuBox::InfoPressed()
     TDataListRec& rec =
         child < 0 ? static_cast<TDataListRec&>(parent) : parent.Children[static_cast<std::size_t>(child)];
     const std::string folder = rec.LocalPath;
-    if (!TrimBlanks(rec.PeriodText).empty() && rec.DataStatus != 1 && !folder.empty()) {
-        Shared().DataDamageFound = false;
-        if (RunDataCheck(Shared().DatabaseHost, folder, 0, 0) == 0) {
-            markDamaged(row);
-            DataListRefreshRow(row);
-        }
+    TDataDetailsWriteBack writeBack(*m_list, TDataSession::Current());
+    if (writeBack.FindsDamage(rec)) {
+        markDamaged(row);
+        DataListRefreshRow(row);
     }
-    const bool editAllowed = !(rec.NetDrive == 1 && rec.KyoyuLock == 0);
     TDataSyosaiInfoBox details(this);
     // The folder is read as it is spelled (paths are case-sensitive here); the dialog shows it
     // in capitals.
-    if (details.Execute(rec, folder, rec.UpdateLock, rec.ReadOnly, rec.EntText, editAllowed) != mrOk) {
-        m_grid->setFocus();
+    if (details.Execute(rec, folder, rec.UpdateLock, rec.ReadOnly, rec.EntText,
+                        TDataDetailsWriteBack::EditAllowed(rec)) != mrOk) {
+        m_ui->DataListGrid->setFocus();
         return;
     }
-    const int status = CheckDataFolderState(folder, true, false);
-    const bool allowed = status == 1 || (Shared().ConnectionMode == 1 && status == 2);
-    if (allowed) {
-        const int mode = Shared().ConnectionMode;
-        TDataInfomation information;
-        information.setMode(mode);
-        rec.EntText = details.DisplayName();
-        rec.UpdateLock = details.UpdateLock();
-        rec.ReadOnly = details.ReadOnly();
-        if (child < 0) {
-            rec.DispName = rec.EntText;
-        } else {
-            TDataSentakuListCtl::NumberChildNames(parent);
-        }
-        information.WriteIniValue(folder, "DATAINFO", false, rec.EntText, "DATALISTNAME");
-        information.WriteIniValue(folder, "DATASTS", false, std::to_string(rec.UpdateLock), "UPDATE_LOCK");
-        information.WriteIniValue(folder, "DATASTS", false, std::to_string(rec.ReadOnly), "READ_ONLY");
-        TDataInfomationRec info = details.Info();
-        info.DataListName = rec.EntText;
-        info.UpdateLock = rec.UpdateLock;
-        info.ReadOnly = rec.ReadOnly;
-        information.UpdateDataInfomation(Shared().DatabaseHost, folder, info);
-    }
-    if (details.ClearStatus()) {
-        TDataInfomation information;
-        information.setMode(Shared().ConnectionMode);
-        information.SetDataStatus(folder, 1);
-        rec.DataLock = 0;
-    }
-    if (allowed || details.ClearStatus()) {
-        writeRow(rec);
-    }
-    if (details.Rebuilt()) {
-        rec.DataStatus = 0;
+    const TDataDetailsAnswer answer{details.DisplayName(), details.UpdateLock(), details.ReadOnly(),
+                                    details.ClearStatus(), details.Rebuilt(),    details.Info()};
+    if (writeBack.Apply(parent, child, folder, answer)) {
         DataListRefreshRow(row);
     }
     m_model->rowChanged(row);
-    m_grid->setFocus();
+    m_ui->DataListGrid->setFocus();
 }
 
 void TDataSentakuBox::LockColumnClicked(int row)
 {
-    TDataListRec* found = recordAt(row);
-    if (!found || !m_grid->isEnabled()) {
+    TDataListRec* rec = recordAt(row);
+    if (!rec || !m_ui->DataListGrid->isEnabled()) {
         return;
     }
-    TDataListRec& rec = *found;
-    const std::string folder = rec.LocalPath;
-    const int status = CheckDataFolderState(folder, true, false);
-    if (status == 0) {
+    TDataLockToggle lock(*m_list, TDataSession::Current());
+    const TLockResult result = lock.Toggle(*rec);
+    switch (result.Outcome) {
+    case TLockOutcome::Nothing:
+        return;
+    case TLockOutcome::RefusedStatus:
+        ShowDataStateBox(QStringLiteral("選択データの状態"), rec->LocalPath, result.Info,
+                         QStringLiteral("このデータは%1のため処理が行えません。").arg(DataStatusName(result.Status)));
+        return;
+    case TLockOutcome::RefusedOtherOperator:
+        ShowDataStateBox(QStringLiteral("ロックデータの状態"), rec->LocalPath, result.Info,
+                         QStringLiteral("このデータは違うオペレータによりロックされているため解除は行えません。"));
+        return;
+    case TLockOutcome::Locked:
+    case TLockOutcome::Unlocked:
+        m_model->rowChanged(row);
         return;
     }
-    TDataInfomation information;
-    information.setMode(Shared().ConnectionMode);
-    TDataInfomationRec info;
-    information.ReadIniFile(Shared().DatabaseHost, folder, info);
-    const std::int64_t groupBase = static_cast<std::int64_t>(Shared().GroupId) * 10000;
-    const auto stateBox = [&](const QString& title, const QString& message) {
-        const std::int64_t code = groupBase > 0 ? info.OpCode % groupBase : info.OpCode;
-        QStringList lines;
-        lines << title << QStringLiteral("【データフォルダ】") << QStringLiteral("　") + FromCp932(folder) << QString()
-              << QStringLiteral("【オペレータ】") << QStringLiteral("　%1").arg(code) << QString()
-              << QStringLiteral("【オペレータ名】") << QStringLiteral("　") + FromCp932(info.OpName) << QString()
-              << message;
-        ShowMessage(MessageKind::Error, lines.join(QChar('\r')));
-    };
-    if (status > 3) {
-        stateBox(QStringLiteral("選択データの状態"),
-                 QStringLiteral("このデータは%1のため処理が行えません。").arg(DataStatusName(status)));
-        return;
-    }
-    if (rec.DataLock != 0) {
-        if (status != 3) {
-            return;
-        }
-        if (info.OpCode != Shared().OperatorCode) {
-            stateBox(QStringLiteral("ロックデータの状態"),
-                     QStringLiteral("このデータは違うオペレータによりロックされているため解除は行えません。"));
-            return;
-        }
-        information.SetDataStatus(folder, 1);
-        rec.DataLock = 0;
-    } else {
-        information.SetDataStatus(folder, 3);
-        rec.DataLock =
-            static_cast<std::int32_t>(groupBase > 0 ? Shared().OperatorCode % groupBase : Shared().OperatorCode);
-    }
-    writeRow(rec);
-    m_model->rowChanged(row);
 }
 
 void RegisterDataSentakuBox()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSelectionFlow.h"
 #include "TDataKensakuRec.h"
 #include "TDataListRec.h"
 #include "ui/ISyoriKidou.h"
@@ -9,15 +10,14 @@
 #include <memory>
 #include <string>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QTableView;
 class QTimer;
 class QWidget;
+
+namespace Ui {
+class TDataSentakuBox;
+}
 
 namespace rendo {
 
@@ -30,6 +30,10 @@ class TxAnimeProgressDialog;
 // (Shared().CurrentDataPath and RegisteredDataPath, modal result 1). Started by name through the
 // process registry ("QmDataSenkaku") with parameter lines; this program asks for kind 3, pick an
 // existing data set. Works on the connected system database of the data module.
+//
+// The window shows and asks; what a chosen row, a cancel, the details and the lock column come to
+// is decided by DataSelectionFlow, TDataDetailsWriteBack and TDataLockToggle, and the dialog maps
+// their outcomes to messages and to its result. The layout is TDataSentakuBox.ui.
 class TDataSentakuBox : public QDialog, public ISyoriKidou
 {
     Q_OBJECT
@@ -57,7 +61,7 @@ public:
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
     const QString& IncrementalSearchText() const { return m_incrementalText; }
     bool Initialised() const { return m_initialised; }
-    QTableView* grid() const { return m_grid; }
+    QTableView* grid() const;
     DataSentakuModel* model() const { return m_model; }
 
     // Whether a loaded top-level row passes the display filter of the conditions.
@@ -85,6 +89,9 @@ protected:
 
 private:
     void buildForm();
+    void setUpGrid(bool clientServer);
+    void connectPlaceChoice();
+    void placeSettingsPressed();
     void updateFunctionButtons();
     void load();
     void fill(int currentLoaded = -1);
@@ -93,8 +100,12 @@ private:
     void setCurrentRow(int row, bool scrollSixAbove);
     bool gridUsable() const;
     void showNotRespondingMessage();
-    // CheckDataAtPath, falling back on the data check when it raises.
-    int checkCandidate(const std::string& path);
+    // The decisions of the selection under the session of this process now.
+    DataSelectionFlow flow() const;
+    // Where the selection's result is written: Shared().CurrentDataPath and RegisteredDataPath.
+    static void applyPaths(const TSelectionPaths& paths);
+    // The launch of the data creation for a folder without data; true when it ended with data.
+    bool createData(const DataSelectionFlow& flow, TRowChoice& choice, std::int32_t rec);
     void markDamaged(int row);
     // The loaded record a grid row shows (a data set or one of its members); nullptr for none.
     TDataListRec* recordAt(int row);
@@ -121,8 +132,6 @@ private:
     TDataSentakuRecArray m_rows;
     TDataSentakuRecDispArray m_displayIndex;
     std::string m_previousDataPath;
-    std::string m_candidatePath;
-    std::string m_candidateRegisteredPath;
     QString m_incrementalText;
     int m_dataPlace = 0;
     std::string m_dataPlaceFolder;
@@ -130,26 +139,12 @@ private:
     bool m_searchApplied = false;
     int m_formStyle = 0;
 
+    const std::unique_ptr<Ui::TDataSentakuBox> m_ui;
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
-    QTableView* m_grid = nullptr;
-    QWidget* m_bottomPanel = nullptr;
-    QPlainTextEdit* m_hint = nullptr;
+    // Floats over the grid's top edge, outside the layout.
     QLineEdit* m_incrementalBox = nullptr;
     QTimer* m_incrementalTimer = nullptr;
-    QPushButton* m_btnInfo = nullptr;
-    QPushButton* m_btnRefresh = nullptr;
-    QPushButton* m_btnSearch = nullptr;
-    QPushButton* m_btnSearchClear = nullptr;
-    QPushButton* m_btnShareGet = nullptr;
-    QPushButton* m_btnSharePut = nullptr;
-    QPushButton* m_btnCloud = nullptr;
-    QCheckBox* m_chkAutoShare = nullptr;
-    QWidget* m_placePanel = nullptr;
-    QComboBox* m_cmbPlace = nullptr;
-    QPushButton* m_btnPlace = nullptr;
-    QPushButton* m_btnEsc = nullptr;
-    QPushButton* m_btnF[13] = {};
 };
 
 // Registers the dialog in the process registry under "QmDataSenkaku".

@@ -1,6 +1,7 @@
 #include "TDataSentakuBox.h"
 
 #include "DataFolderChecks.h"
+#include "DataListFilter.h"
 #include "DataListSort.h"
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
@@ -9,6 +10,7 @@
 #include "TDataListRowRefresh.h"
 #include "TDataLockToggle.h"
 #include "TDataSentakuListCtl.h"
+#include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
 #include "data/DataPaths.h"
 #include "data/DataSetChecks.h"
@@ -56,19 +58,6 @@ namespace {
 
 const QString kNotResponding = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
 const char* const kHintProperty = "rendoHint";
-
-bool ParseInt(const QString& text, int& value)
-{
-    bool ok = false;
-    value = text.trimmed().toInt(&ok);
-    return ok;
-}
-
-// Full width, full-width letters in capitals: how names are compared in the filter.
-std::string FoldName(const std::string& text)
-{
-    return UpperFullWidth(MapString(LCMAP_FULLWIDTH, text));
-}
 
 void ShowInformation2(const QString& text)
 {
@@ -284,73 +273,14 @@ void TDataSentakuBox::SetParams(const QStringList& lines)
     m_parameterList = lines;
     m_launchConditions = TDataKensakuRec{};
     m_launchConditions.OPCODE = Shared().OperatorCode;
-    m_launchConditions.LISTTYPE = 0;
-    auto valueOf = [&lines](const QString& name, QString& value) {
-        for (const QString& line : lines) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq < 0) {
-                continue;
-            }
-            if (line.left(eq).compare(name, Qt::CaseInsensitive) == 0) {
-                value = line.mid(eq + 1);
-                return true;
-            }
-        }
-        return false;
-    };
-    QString value;
-    if (valueOf(QStringLiteral("SyoriType"), value)) {
-        int kind = -1;
-        if (!ParseInt(value, kind)) {
-            kind = -1;
-        }
-        if (kind > 5) {
-            throw std::out_of_range("処理タイプに範囲外の値が設定されました。");
-        }
-        if (kind >= 0) {
-            m_processKind = kind;
-        }
+    const TDataSentakuParams params = TDataSentakuParams::Parse(lines, Shared().OperatorCode);
+    m_launchConditions = params.Conditions;
+    if (params.ProcessKind) {
+        m_processKind = *params.ProcessKind;
     }
-    if (valueOf(QStringLiteral("FormStyle"), value)) {
-        int style = 0;
-        if (!ParseInt(value, style)) {
-            style = 0;
-        }
-        m_formStyle = style;
-        setWindowFlag(Qt::WindowStaysOnTopHint, style < 0 || style > 2);
-    }
-    if (!valueOf(QStringLiteral("JyokenSet"), value)) {
-        return;
-    }
-    TDataKensakuRec& c = m_launchConditions;
-    c.JYOKENUSE = 1;
-    int number = 0;
-    if (valueOf(QStringLiteral("DataType"), value)) {
-        c.DATATYPE = ParseInt(value, number) ? number : 0;
-    }
-    if (valueOf(QStringLiteral("CodeType"), value)) {
-        c.CODETYPE = ParseInt(value, number) ? number : 0;
-    }
-    // Of the three version lines, the last one present counts.
-    for (const QString& line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) {
-            continue;
-        }
-        const QString name = line.left(eq);
-        const std::string text = ToCp932(line.mid(eq + 1).trimmed());
-        if (name.compare(QStringLiteral("DataVer"), Qt::CaseInsensitive) == 0) {
-            c.DATAVER = text;
-            c.VersionCompareKind = 0;
-        } else if (name.compare(QStringLiteral("DataVerMajor"), Qt::CaseInsensitive) == 0) {
-            c.DATAVER = text;
-            c.DATAVER2.clear();
-            c.VersionCompareKind = 1;
-        } else if (name.compare(QStringLiteral("DataVerMore"), Qt::CaseInsensitive) == 0) {
-            c.DATAVER = text;
-            c.DATAVER2.clear();
-            c.VersionCompareKind = 2;
-        }
+    if (params.FormStyle) {
+        m_formStyle = *params.FormStyle;
+        setWindowFlag(Qt::WindowStaysOnTopHint, m_formStyle < 0 || m_formStyle > 2);
     }
 }
 
@@ -425,58 +355,6 @@ bool TDataSentakuBox::PrepareOpening()
     return true;
 }
 
-bool TDataSentakuBox::RowPassesFilter(const TDataListRec& row, const TDataKensakuRec& c)
-{
-    if (c.DATATYPE > 0 && c.CODETYPE != 0) {
-        if (row.DataType != c.DATATYPE || row.CodeType != c.CODETYPE) {
-            return false;
-        }
-    } else if (c.DATATYPE > 0) {
-        if (row.DataType != c.DATATYPE) {
-            return false;
-        }
-    } else if (c.DATATYPE == -13) {
-        if (row.DataType != 1 && row.DataType != 3) {
-            return false;
-        }
-    }
-    if (!c.DATANAME.empty()) {
-        if (FoldName(row.EntText).find(FoldName(c.DATANAME)) == std::string::npos) {
-            return false;
-        }
-    }
-    if (c.TANTO != 0 && row.Tantou != c.TANTO) {
-        return false;
-    }
-    if (!c.DATAVER.empty()) {
-        const std::size_t dot = c.DATAVER.find('.');
-        const int major = std::atoi(c.DATAVER.substr(0, dot).c_str());
-        const int minor = dot == std::string::npos ? 0 : std::atoi(c.DATAVER.substr(dot + 1).c_str());
-        bool kept = false;
-        switch (c.VersionCompareKind) {
-        case 1:
-            kept = row.VerMajor == major;
-            break;
-        case 2:
-            kept = row.VerMajor > major || (row.VerMajor == major && row.VerMinor1 >= minor);
-            break;
-        default:
-            kept = std::to_string(row.VerMajor) + "." + std::to_string(row.VerMinor1) == c.DATAVER;
-            break;
-        }
-        if (!kept) {
-            return false;
-        }
-    }
-    const std::string code = TrimBlanks(c.DATACODE);
-    if (!code.empty()) {
-        if (UpperAscii(row.DataCode).compare(0, code.size(), UpperAscii(code)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void TDataSentakuBox::load()
 {
     const int orderKind = OrderKindOfColumn(m_sortColumn);
@@ -492,15 +370,7 @@ void TDataSentakuBox::load()
                         MessageKind::Error);
     }
     m_rows = m_list->Result();
-    m_displayIndex.clear();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].Gassan == TGassanKind::Member) {
-            continue; // member rows follow their parent
-        }
-        if (RowPassesFilter(m_rows[i], m_activeConditions)) {
-            m_displayIndex.push_back(static_cast<std::int32_t>(i));
-        }
-    }
+    m_displayIndex = DisplayedRows(m_rows, m_activeConditions);
 }
 
 void TDataSentakuBox::fill(int currentLoaded)

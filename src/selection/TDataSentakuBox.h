@@ -64,9 +64,6 @@ public:
     QTableView* grid() const;
     DataSentakuModel* model() const { return m_model; }
 
-    // Whether a loaded top-level row passes the display filter of the conditions.
-    static bool RowPassesFilter(const TDataListRec& row, const TDataKensakuRec& conditions);
-
     // The actions of the buttons and keys.
     void SortByHeader(int column);
     void SelectCurrentRow();

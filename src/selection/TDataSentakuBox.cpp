@@ -12,13 +12,12 @@
 #include "TDataSentakuListCtl.h"
 #include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
+#include "TIncrementalSearch.h"
 #include "data/DataPaths.h"
-#include "data/DataSetChecks.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
-#include "data/TDataInfomation.h"
 #include "data/firebird/FbError.h"
 #include "logon/TDataPlaceBox.h"
 #include "logon/TDataPlaceList.h"
@@ -32,25 +31,14 @@
 #include "util/TMessage2InfoRec.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <stdexcept>
 
 namespace rendo {
 
@@ -99,6 +87,11 @@ QTableView* TDataSentakuBox::grid() const
     return m_ui->DataListGrid;
 }
 
+const QString& TDataSentakuBox::IncrementalSearchText() const
+{
+    return m_incremental->Text();
+}
+
 void TDataSentakuBox::buildForm()
 {
     m_ui->setupUi(this);
@@ -124,19 +117,7 @@ void TDataSentakuBox::buildForm()
 
     setUpGrid(clientServer);
 
-    // The box of the incremental search, over the grid's top edge.
-    m_incrementalBox = new QLineEdit(this);
-    m_incrementalBox->setObjectName(QStringLiteral("edtIncrementalSearch"));
-    m_incrementalBox->setReadOnly(true);
-    m_incrementalBox->setFocusPolicy(Qt::NoFocus);
-    m_incrementalBox->setFixedSize(90, 20);
-    m_incrementalBox->setStyleSheet(QStringLiteral("background: #FFFFC0; border: 1px solid #808080;"));
-    m_incrementalBox->hide();
-    m_incrementalTimer = new QTimer(this);
-    m_incrementalTimer->setObjectName(QStringLiteral("IncrementalSearchTimer"));
-    m_incrementalTimer->setSingleShot(false);
-    m_incrementalTimer->setInterval(0);
-    connect(m_incrementalTimer, &QTimer::timeout, this, [this] { incrementalTimeout(); });
+    m_incremental = new TIncrementalSearch(m_ui->DataListGrid, this, [this](int row) { setCurrentRow(row, false); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now)) {
@@ -558,8 +539,7 @@ void TDataSentakuBox::done(int result)
     }
     if (!m_closing) {
         m_closing = true;
-        m_incrementalTimer->stop();
-        m_incrementalBox->hide();
+        m_incremental->Stop();
         if (result != mrOk) {
             result = mrCancel;
             const TCancelFallback fallback = flow().CancelFallback(m_previousDataPath);
@@ -644,61 +624,7 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    if (m_model->rowCount() == 0 || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        return false;
-    }
-    QString character;
-    const bool keypad = key->modifiers() & Qt::KeypadModifier;
-    if ((code >= Qt::Key_0 && code <= Qt::Key_9) || (code >= Qt::Key_A && code <= Qt::Key_Z)) {
-        character = QChar(code);
-    } else if (keypad && QStringLiteral("*+,-./").contains(key->text())) {
-        character = key->text();
-    } else if (!key->text().isEmpty() && QStringLiteral(":;@[\\]^,-./_").contains(key->text().at(0))) {
-        character = key->text().left(1);
-    }
-    if (character.isEmpty()) {
-        return false;
-    }
-    incrementalKey(character);
-    return true;
-}
-
-void TDataSentakuBox::incrementalKey(const QString& character)
-{
-    m_incrementalText += character;
-    if (m_incrementalText.size() > 8) {
-        return;
-    }
-    m_incrementalBox->setText(m_incrementalText);
-    const QRect area = m_ui->DataListGrid->geometry();
-    m_incrementalBox->move(area.left() + area.width() / 10 + 4, area.top() - 12);
-    m_incrementalBox->show();
-    m_incrementalBox->raise();
-    m_incrementalTimer->stop();
-    m_incrementalTimer->setInterval(std::min(m_incrementalTimer->interval() + 500, 1000));
-    m_incrementalTimer->start();
-}
-
-void TDataSentakuBox::incrementalTimeout()
-{
-    m_incrementalTimer->stop();
-    m_incrementalTimer->setInterval(0);
-    const QString text = m_incrementalText;
-    m_incrementalText.clear();
-    m_incrementalBox->hide();
-    const int count = m_model->rowCount();
-    if (text.isEmpty() || count == 0) {
-        return;
-    }
-    const int start = currentRow();
-    for (int step = 1; step <= count; ++step) {
-        const int row = (start + step) % count;
-        const QString code = m_model->index(row, DataSentakuModel::ColCode).data().toString();
-        if (code.startsWith(text, Qt::CaseInsensitive)) {
-            setCurrentRow(row, false);
-            return;
-        }
-    }
+    return m_model->rowCount() > 0 && m_incremental->KeyTyped(*key);
 }
 
 void TDataSentakuBox::showNotRespondingMessage()

@@ -10,10 +10,7 @@
 #include <memory>
 #include <string>
 
-class QLineEdit;
 class QTableView;
-class QTimer;
-class QWidget;
 
 namespace Ui {
 class TDataSentakuBox;
@@ -24,6 +21,7 @@ namespace rendo {
 class DataSentakuModel;
 class TDataListKensakuBox;
 class TDataSentakuListCtl;
+class TIncrementalSearch;
 class TxAnimeProgressDialog;
 
 // "データ選択": lists the data sets of the data list and hands back the folder of the chosen one
@@ -59,7 +57,7 @@ public:
     const TDataSentakuRecArray& LoadedRows() const { return m_rows; }
     const TDataSentakuRecDispArray& DisplayIndex() const { return m_displayIndex; }
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
-    const QString& IncrementalSearchText() const { return m_incrementalText; }
+    const QString& IncrementalSearchText() const;
     bool Initialised() const { return m_initialised; }
     QTableView* grid() const;
     DataSentakuModel* model() const { return m_model; }
@@ -110,8 +108,6 @@ private:
     // The grid rows laid out again after a row's members changed, the current row kept on the
     // same record where it still exists.
     void relayoutRows();
-    void incrementalKey(const QString& character);
-    void incrementalTimeout();
     void closingStore();
     void showHint(QWidget* widget);
     void applyColours();
@@ -129,7 +125,6 @@ private:
     TDataSentakuRecArray m_rows;
     TDataSentakuRecDispArray m_displayIndex;
     std::string m_previousDataPath;
-    QString m_incrementalText;
     int m_dataPlace = 0;
     std::string m_dataPlaceFolder;
     bool m_cancelPressed = false;
@@ -139,9 +134,7 @@ private:
     const std::unique_ptr<Ui::TDataSentakuBox> m_ui;
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
-    // Floats over the grid's top edge, outside the layout.
-    QLineEdit* m_incrementalBox = nullptr;
-    QTimer* m_incrementalTimer = nullptr;
+    TIncrementalSearch* m_incremental = nullptr;
 };
 
 // Registers the dialog in the process registry under "QmDataSenkaku".

@@ -5,6 +5,7 @@
 #include "DataListSort.h"
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
+#include "DataSentakuRows.h"
 #include "TDataDetailsWriteBack.h"
 #include "TDataListKensakuBox.h"
 #include "TDataListRowRefresh.h"
@@ -61,8 +62,8 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::m
 {
     try {
         setFont(DialogFont());
-        m_list = std::make_unique<TDataSentakuListCtl>();
-        m_list->setConnectionMode(Shared().ConnectionMode);
+        m_model = new DataSentakuModel(this);
+        m_loaded = std::make_unique<DataSentakuRows>(*m_model, Shared().ConnectionMode);
         m_dataPlace = Shared().ConnectionMode == TConnectionMode::ClientServer ? Shared().CurrentDataPlace : 0;
         m_dataPlaceFolder = Shared().SystemDataFolder;
         m_searchBox = new TDataListKensakuBox(this);
@@ -74,12 +75,16 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::m
     }
 }
 
-TDataSentakuBox::~TDataSentakuBox()
+TDataSentakuBox::~TDataSentakuBox() = default;
+
+const TDataSentakuRecArray& TDataSentakuBox::LoadedRows() const
 {
-    // The grid's model points into the rows; detach it before they go.
-    if (m_model) {
-        m_model->clear();
-    }
+    return m_loaded->Rows();
+}
+
+const TDataSentakuRecDispArray& TDataSentakuBox::DisplayIndex() const
+{
+    return m_loaded->DisplayIndex();
 }
 
 QTableView* TDataSentakuBox::grid() const
@@ -133,7 +138,6 @@ void TDataSentakuBox::buildForm()
 void TDataSentakuBox::setUpGrid(bool clientServer)
 {
     QTableView* grid = m_ui->DataListGrid;
-    m_model = new DataSentakuModel(this);
     m_model->setAppDataFolder(FromCp932(Shared().AppDataFolder));
     grid->setModel(m_model);
     grid->horizontalHeader()->setSectionsClickable(true);
@@ -323,7 +327,7 @@ bool TDataSentakuBox::PrepareOpening()
     m_model->setSort(m_sortColumn, m_sortDescending);
 
     load();
-    if (m_rows.empty()) {
+    if (m_loaded->Rows().empty()) {
         m_model->clear();
         return true;
     }
@@ -338,31 +342,12 @@ bool TDataSentakuBox::PrepareOpening()
 
 void TDataSentakuBox::load()
 {
-    const int orderKind = OrderKindOfColumn(m_sortColumn);
-    // The model must not look at rows while they are replaced.
-    m_model->clear();
-    try {
-        m_list->SetDataPlace(m_dataPlace);
-        m_list->Execute(0, orderKind, std::string(), m_sortDescending);
-    } catch (const EFirebirdError& error) {
-        ReportDbError(error, "TDataSentakuBox.Load", QStringLiteral("データリストの読み込みに失敗しました。"));
-    } catch (const std::exception& error) {
-        ShowErrorDetail(QStringLiteral("データリストの読み込みに失敗しました。"), QString::fromUtf8(error.what()),
-                        MessageKind::Error);
-    }
-    m_rows = m_list->Result();
-    m_displayIndex = DisplayedRows(m_rows, m_activeConditions);
+    m_loaded->Load(m_dataPlace, m_sortColumn, m_sortDescending, m_activeConditions);
 }
 
 void TDataSentakuBox::fill(int currentLoaded)
 {
-    m_model->setSort(m_sortColumn, m_sortDescending);
-    m_model->setRows(&m_rows, m_displayIndex);
-    int row = currentLoaded >= 0 ? m_model->rowOfLoaded(currentLoaded) : -1;
-    if (row < 0 && m_model->rowCount() > 0) {
-        row = 0;
-    }
-    setCurrentRow(row, false);
+    setCurrentRow(m_loaded->Show(m_sortColumn, m_sortDescending, currentLoaded), false);
 }
 
 int TDataSentakuBox::currentRow() const
@@ -475,7 +460,7 @@ void TDataSentakuBox::SelectCurrentRow()
     case TRowOutcome::Chosen:
         break;
     case TRowOutcome::Damaged:
-        markDamaged(row);
+        m_loaded->MarkDamaged(row);
         [[fallthrough]];
     case TRowOutcome::Refused:
         DataListRefreshRow(row);
@@ -499,27 +484,6 @@ bool TDataSentakuBox::createData(const DataSelectionFlow& selection, TRowChoice&
     const int started = StartSyori(QStringLiteral("QmKihonWiz"), 1, parameters);
     choice = selection.CreationFinished(choice, started == mrOk);
     return choice.Outcome == TRowOutcome::Chosen;
-}
-
-TDataListRec* TDataSentakuBox::recordAt(int row)
-{
-    const int loaded = m_model->loadedIndex(row);
-    if (loaded < 0) {
-        return nullptr;
-    }
-    const int child = m_model->childIndex(row);
-    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
-    return child < 0 ? &parent : &parent.Children[static_cast<std::size_t>(child)];
-}
-
-void TDataSentakuBox::markDamaged(int row)
-{
-    TDataListRec* rec = recordAt(row);
-    if (!rec) {
-        return;
-    }
-    rec->DataStatus = 1;
-    m_model->rowChanged(row);
 }
 
 void TDataSentakuBox::CancelPressed()
@@ -660,27 +624,11 @@ void TDataSentakuBox::RefreshPressed()
 
 void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
 {
-    const int current = m_model->loadedIndex(currentRow());
-    const std::int32_t currentRec = current >= 0 ? m_rows[static_cast<std::size_t>(current)].Rec : 0;
-    if (Shared().ConnectionMode == 1) {
-        try {
-            m_list->CompactRecNumbers();
-            load();
-            int keep = -1;
-            for (std::size_t i = 0; i < m_rows.size(); ++i) {
-                if (m_rows[i].Rec == currentRec) {
-                    keep = static_cast<int>(i);
-                    break;
-                }
-            }
-            fill(keep);
-        } catch (const EFirebirdError& error) {
-            ReportDbError(error, "TDataSentakuBox.DataListRefresh",
-                          QStringLiteral("データリストの更新に失敗しました。"));
-        } catch (const std::exception& error) {
-            ShowErrorDetail(QStringLiteral("データリストの更新に失敗しました。"), QString::fromUtf8(error.what()),
-                            MessageKind::Error);
-        }
+    const TDataListRec* current = m_loaded->DataSetOf(currentRow());
+    const std::int32_t currentRec = current ? current->Rec : 0;
+    if (Shared().ConnectionMode == TConnectionMode::ClientServer && m_loaded->CompactRecNumbers()) {
+        load();
+        fill(m_loaded->LoadedIndexOfRec(currentRec));
     }
     // A member row is refreshed through its parent, which has just rebuilt it.
     int refreshedParent = -1;
@@ -698,60 +646,13 @@ void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
     }
 }
 
-void TDataSentakuBox::writeRow(TDataListRec& row)
-{
-    TDataListRowRefresh::WriteRow(*m_list, row);
-}
-
-void TDataSentakuBox::relayoutRows()
-{
-    const int current = currentRow();
-    const int loaded = m_model->loadedIndex(current);
-    const int child = m_model->childIndex(current);
-    m_model->setRows(&m_rows, m_displayIndex);
-    int row = loaded >= 0 ? m_model->rowOfLoaded(loaded) : -1;
-    if (row >= 0 && child >= 0) {
-        const int members = m_rows[static_cast<std::size_t>(loaded)].ChildCount();
-        row += std::min(child, members - 1) + 1;
-    }
-    setCurrentRow(row >= 0 ? row : current, false);
-}
-
 int TDataSentakuBox::DataListRefreshRow(int row)
 {
-    const int loaded = m_model->loadedIndex(row);
-    if (loaded < 0) {
-        return -1;
+    const DataSentakuRows::TRefreshed refreshed = m_loaded->RefreshRow(row, currentRow());
+    if (refreshed.Relaid) {
+        setCurrentRow(refreshed.Current, false);
     }
-    if (m_model->childIndex(row) >= 0) {
-        row = m_model->rowOfLoaded(loaded);
-    }
-    TDataSentakuRec& rec = m_rows[static_cast<std::size_t>(loaded)];
-    if (rec.DataStatus == 1) {
-        m_model->rowChanged(row);
-        return loaded;
-    }
-    if (rec.Gassan != 0 && rec.Gassan != 1 && rec.Gassan != 2 && rec.Gassan != 10) {
-        return loaded;
-    }
-    bool membersChanged = false;
-    try {
-        TDataListRowRefresh refresh(*m_list);
-        membersChanged = refresh.Refresh(rec);
-    } catch (const EFirebirdError& error) {
-        ReportDbError(error, "TDataSentakuBox.DataListRefresh", QStringLiteral("データリストの更新に失敗しました。"));
-    } catch (const std::exception& error) {
-        ShowErrorDetail(QStringLiteral("データリストの更新に失敗しました。"), QString::fromUtf8(error.what()),
-                        MessageKind::Error);
-    }
-    if (membersChanged) {
-        relayoutRows();
-        return loaded;
-    }
-    for (int r = row; r < m_model->rowCount() && m_model->loadedIndex(r) == loaded; ++r) {
-        m_model->rowChanged(r);
-    }
-    return loaded;
+    return refreshed.Loaded;
 }
 
 void TDataSentakuBox::InfoPressed()
@@ -761,18 +662,16 @@ void TDataSentakuBox::InfoPressed()
         return;
     }
     const int row = currentRow();
-    const int loaded = m_model->loadedIndex(row);
-    if (loaded < 0) {
+    TDataSentakuRec* parent = m_loaded->DataSetOf(row);
+    if (!parent) {
         return;
     }
     const int child = m_model->childIndex(row);
-    TDataSentakuRec& parent = m_rows[static_cast<std::size_t>(loaded)];
-    TDataListRec& rec =
-        child < 0 ? static_cast<TDataListRec&>(parent) : parent.Children[static_cast<std::size_t>(child)];
+    TDataListRec& rec = *m_loaded->Record(row);
     const std::string folder = rec.LocalPath;
-    TDataDetailsWriteBack writeBack(*m_list, TDataSession::Current());
+    TDataDetailsWriteBack writeBack(m_loaded->List(), TDataSession::Current());
     if (writeBack.FindsDamage(rec)) {
-        markDamaged(row);
+        m_loaded->MarkDamaged(row);
         DataListRefreshRow(row);
     }
     TDataSyosaiInfoBox details(this);
@@ -785,7 +684,7 @@ void TDataSentakuBox::InfoPressed()
     }
     const TDataDetailsAnswer answer{details.DisplayName(), details.UpdateLock(), details.ReadOnly(),
                                     details.ClearStatus(), details.Rebuilt(),    details.Info()};
-    if (writeBack.Apply(parent, child, folder, answer)) {
+    if (writeBack.Apply(*parent, child, folder, answer)) {
         DataListRefreshRow(row);
     }
     m_model->rowChanged(row);
@@ -794,11 +693,11 @@ void TDataSentakuBox::InfoPressed()
 
 void TDataSentakuBox::LockColumnClicked(int row)
 {
-    TDataListRec* rec = recordAt(row);
+    TDataListRec* rec = m_loaded->Record(row);
     if (!rec || !m_ui->DataListGrid->isEnabled()) {
         return;
     }
-    TDataLockToggle lock(*m_list, TDataSession::Current());
+    TDataLockToggle lock(m_loaded->List(), TDataSession::Current());
     const TLockResult result = lock.Toggle(*rec);
     switch (result.Outcome) {
     case TLockOutcome::Nothing:

@@ -19,8 +19,8 @@ class TDataSentakuBox;
 namespace rendo {
 
 class DataSentakuModel;
+class DataSentakuRows;
 class TDataListKensakuBox;
-class TDataSentakuListCtl;
 class TIncrementalSearch;
 class TxAnimeProgressDialog;
 
@@ -54,8 +54,8 @@ public:
     const TDataKensakuRec& ActiveConditions() const { return m_activeConditions; }
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
-    const TDataSentakuRecArray& LoadedRows() const { return m_rows; }
-    const TDataSentakuRecDispArray& DisplayIndex() const { return m_displayIndex; }
+    const TDataSentakuRecArray& LoadedRows() const;
+    const TDataSentakuRecDispArray& DisplayIndex() const;
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
     const QString& IncrementalSearchText() const;
     bool Initialised() const { return m_initialised; }
@@ -101,13 +101,6 @@ private:
     static void applyPaths(const TSelectionPaths& paths);
     // The launch of the data creation for a folder without data; true when it ended with data.
     bool createData(const DataSelectionFlow& flow, TRowChoice& choice, std::int32_t rec);
-    void markDamaged(int row);
-    // The loaded record a grid row shows (a data set or one of its members); nullptr for none.
-    TDataListRec* recordAt(int row);
-    void writeRow(TDataListRec& row);
-    // The grid rows laid out again after a row's members changed, the current row kept on the
-    // same record where it still exists.
-    void relayoutRows();
     void closingStore();
     void showHint(QWidget* widget);
     void applyColours();
@@ -121,9 +114,7 @@ private:
     TDataKensakuRec m_activeConditions;
     int m_sortColumn = 0;
     bool m_sortDescending = false;
-    std::unique_ptr<TDataSentakuListCtl> m_list;
-    TDataSentakuRecArray m_rows;
-    TDataSentakuRecDispArray m_displayIndex;
+    std::unique_ptr<DataSentakuRows> m_loaded;
     std::string m_previousDataPath;
     int m_dataPlace = 0;
     std::string m_dataPlaceFolder;

@@ -8,8 +8,8 @@
 #include "DataSentakuRows.h"
 #include "TDataDetailsWriteBack.h"
 #include "TDataListKensakuBox.h"
-#include "TDataListRowRefresh.h"
 #include "TDataLockToggle.h"
+#include "TDataPlaceChoice.h"
 #include "TDataSentakuListCtl.h"
 #include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
@@ -20,8 +20,6 @@
 #include "data/SysDef.h"
 #include "data/TDM.h"
 #include "data/firebird/FbError.h"
-#include "logon/TDataPlaceBox.h"
-#include "logon/TDataPlaceList.h"
 #include "ui/DialogFont.h"
 #include "ui/SyoriRegistry.h"
 #include "ui/TxAnimeProgressDialog.h"
@@ -64,8 +62,6 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::m
         setFont(DialogFont());
         m_model = new DataSentakuModel(this);
         m_loaded = std::make_unique<DataSentakuRows>(*m_model, Shared().ConnectionMode);
-        m_dataPlace = Shared().ConnectionMode == TConnectionMode::ClientServer ? Shared().CurrentDataPlace : 0;
-        m_dataPlaceFolder = Shared().SystemDataFolder;
         m_searchBox = new TDataListKensakuBox(this);
         m_searchBox->setListType(0);
         buildForm();
@@ -168,38 +164,24 @@ void TDataSentakuBox::setUpGrid(bool clientServer)
 
 void TDataSentakuBox::connectPlaceChoice()
 {
-    connect(m_ui->cmbDataPlace, &QComboBox::activated, this, [this] {
-        // Until the choice is left, the list shown belongs to the old place.
-        m_ui->DataListGrid->setEnabled(false);
-        updateFunctionButtons();
-    });
-    m_ui->cmbDataPlace->installEventFilter(this);
-    connect(m_ui->btnDataPlace, &QPushButton::clicked, this, [this] { placeSettingsPressed(); });
-}
-
-void TDataSentakuBox::placeSettingsPressed()
-{
-    if (TDataPlaceBox::Execute(this) != mrOk) {
-        return;
-    }
-    TDataPlaceList places;
-    places.LoadPlaces(true);
-    QComboBox* combo = m_ui->cmbDataPlace;
-    combo->clear();
-    for (const TDataPlaceRec& place : places.Places()) {
-        combo->addItem(FromCp932(place.NAME), place.REC);
-    }
-    int index = places.PlaceIndexOf(m_dataPlace);
-    if (index < 0) {
-        m_dataPlace = 0;
-        m_dataPlaceFolder = places.PlacePathOf(0);
-        index = places.PlaceIndexOf(0);
-        combo->setCurrentIndex(index);
+    const auto choosing = [this] { updateFunctionButtons(); };
+    const auto changed = [this](bool boxLeft) {
+        if (boxLeft) {
+            updateFunctionButtons();
+        }
         load();
         fill();
-    } else {
-        combo->setCurrentIndex(index);
-    }
+        if (boxLeft) {
+            m_ui->DataListGrid->setFocus();
+        }
+    };
+    m_places = new TDataPlaceChoice(m_ui->cmbDataPlace, m_ui->btnDataPlace, m_ui->DataListGrid,
+                                    Shared().CurrentDataPlace, choosing, changed);
+}
+
+int TDataSentakuBox::dataPlace() const
+{
+    return m_places ? m_places->Place() : 0;
 }
 
 void TDataSentakuBox::applyColours()
@@ -294,22 +276,8 @@ bool TDataSentakuBox::PrepareOpening()
     if (m_processKind == 3) {
         m_ui->btnCloud->setVisible(false);
     }
-    if (Shared().ConnectionMode == 1) {
-        TDataPlaceList places;
-        places.LoadPlaces(true);
-        m_ui->cmbDataPlace->clear();
-        for (const TDataPlaceRec& place : places.Places()) {
-            m_ui->cmbDataPlace->addItem(FromCp932(place.NAME), place.REC);
-        }
-        int index = places.PlaceIndexOf(Shared().CurrentDataPlace);
-        m_dataPlace = Shared().CurrentDataPlace;
-        if (index < 0) {
-            m_dataPlace = 0;
-            index = places.PlaceIndexOf(0);
-        }
-        m_ui->cmbDataPlace->setCurrentIndex(index);
-        const std::string folder = places.PlacePathOf(m_dataPlace);
-        m_dataPlaceFolder = folder.empty() ? Shared().SystemDataFolder : folder;
+    if (m_places) {
+        m_places->Prepare(Shared().CurrentDataPlace);
     }
 
     m_searchBox->SelectRecord(m_searchConditions);
@@ -342,7 +310,7 @@ bool TDataSentakuBox::PrepareOpening()
 
 void TDataSentakuBox::load()
 {
-    m_loaded->Load(m_dataPlace, m_sortColumn, m_sortDescending, m_activeConditions);
+    m_loaded->Load(dataPlace(), m_sortColumn, m_sortDescending, m_activeConditions);
 }
 
 void TDataSentakuBox::fill(int currentLoaded)
@@ -525,7 +493,7 @@ void TDataSentakuBox::closingStore()
     m_activeConditions.OPCODE = Shared().OperatorCode;
     m_activeConditions.LISTTYPE = 0;
     m_searchBox->UpdateRecordSortField(m_activeConditions);
-    Shared().CurrentDataPlace = Shared().ConnectionMode == 1 ? m_dataPlace : 0;
+    Shared().CurrentDataPlace = Shared().ConnectionMode == TConnectionMode::ClientServer ? dataPlace() : 0;
     fnPutSysDef();
 }
 
@@ -558,21 +526,6 @@ void TDataSentakuBox::keyPressEvent(QKeyEvent* event)
 
 bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->cmbDataPlace && event->type() == QEvent::FocusOut && !m_ui->DataListGrid->isEnabled()) {
-        // Leaving the place choice takes the new place.
-        const int place = m_ui->cmbDataPlace->currentData().toInt();
-        TDataPlaceList places;
-        places.LoadPlaces(true);
-        m_dataPlace = place;
-        const std::string folder = places.PlacePathOf(place);
-        m_dataPlaceFolder = folder.empty() ? Shared().SystemDataFolder : folder;
-        m_ui->DataListGrid->setEnabled(true);
-        updateFunctionButtons();
-        load();
-        fill();
-        m_ui->DataListGrid->setFocus();
-        return false;
-    }
     if (watched != m_ui->DataListGrid || event->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, event);
     }

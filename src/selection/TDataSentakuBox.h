@@ -21,6 +21,7 @@ namespace rendo {
 class DataSentakuModel;
 class DataSentakuRows;
 class TDataListKensakuBox;
+class TDataPlaceChoice;
 class TIncrementalSearch;
 class TxAnimeProgressDialog;
 
@@ -86,7 +87,8 @@ private:
     void buildForm();
     void setUpGrid(bool clientServer);
     void connectPlaceChoice();
-    void placeSettingsPressed();
+    // The data place whose list is shown: always the standard place 0 stand-alone.
+    int dataPlace() const;
     void updateFunctionButtons();
     void load();
     void fill(int currentLoaded = -1);
@@ -116,8 +118,6 @@ private:
     bool m_sortDescending = false;
     std::unique_ptr<DataSentakuRows> m_loaded;
     std::string m_previousDataPath;
-    int m_dataPlace = 0;
-    std::string m_dataPlaceFolder;
     bool m_cancelPressed = false;
     bool m_searchApplied = false;
     int m_formStyle = 0;
@@ -126,6 +126,8 @@ private:
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
     TIncrementalSearch* m_incremental = nullptr;
+    // Client/server only.
+    TDataPlaceChoice* m_places = nullptr;
 };
 
 // Registers the dialog in the process registry under "QmDataSenkaku".

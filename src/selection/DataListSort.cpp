@@ -40,6 +40,13 @@ bool IsSortColumn(int column)
     return EntryOfColumn(column) != nullptr;
 }
 
+TGridSort SortAfterClick(TGridSort sort, int column)
+{
+    const bool same = column == DataSentakuModel::ColNo ? sort.Column == -1 || sort.Column == DataSentakuModel::ColNo
+                                                        : sort.Column == column;
+    return {column, same ? !sort.Descending : false};
+}
+
 int OrderKindOfColumn(int column)
 {
     const TSortEntry* entry = EntryOfColumn(column);

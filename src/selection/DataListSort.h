@@ -41,6 +41,17 @@ struct TListOrderKind
 
 // Whether a click on the column's header sorts.
 bool IsSortColumn(int column);
+
+// The grid's sort: a sortable column (list order is column 0, or -1 as some stored rows have it)
+// and its direction.
+struct TGridSort
+{
+    int Column = 0;
+    bool Descending = false;
+};
+// The sort after a click on a sortable column's header: the same column again turns the order
+// round, another column sorts ascending.
+TGridSort SortAfterClick(TGridSort sort, int column);
 // The order kind of a column's sort; list order (ByRec) for any other column.
 int OrderKindOfColumn(int column);
 // Stored code to grid column and back; unknown values give list order.

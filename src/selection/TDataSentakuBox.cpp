@@ -1,7 +1,6 @@
 #include "TDataSentakuBox.h"
 
 #include "DataFolderChecks.h"
-#include "DataListFilter.h"
 #include "DataListSort.h"
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
@@ -10,16 +9,12 @@
 #include "TDataListKensakuBox.h"
 #include "TDataLockToggle.h"
 #include "TDataPlaceChoice.h"
-#include "TDataSentakuListCtl.h"
 #include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
 #include "TIncrementalSearch.h"
 #include "data/DataPaths.h"
-#include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
-#include "data/TDM.h"
-#include "data/firebird/FbError.h"
 #include "ui/DialogFont.h"
 #include "ui/SyoriRegistry.h"
 #include "ui/TxAnimeProgressDialog.h"
@@ -30,7 +25,6 @@
 #include "util/TMessage2InfoRec.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QHeaderView>
@@ -138,14 +132,10 @@ void TDataSentakuBox::setUpGrid(bool clientServer)
     grid->setModel(m_model);
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->installEventFilter(this);
-    const int cloudWidth = 0; // cloud sharing is not offered by this program
-    const int sideWidth = 32;
-    const int widths[DataSentakuModel::ColumnCount] = {
-        40,  70,  cloudWidth, 280 - cloudWidth - sideWidth, 80,
-        180, 200, 90,         clientServer ? 32 : 0,        clientServer ? 0 : 32};
     for (int column = 0; column < DataSentakuModel::ColumnCount; ++column) {
-        grid->setColumnWidth(column, widths[column]);
-        grid->setColumnHidden(column, widths[column] == 0);
+        const int width = DataSentakuModel::ColumnWidth(column, clientServer);
+        grid->setColumnWidth(column, width);
+        grid->setColumnHidden(column, width == 0);
     }
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { SortByHeader(column); });
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -186,29 +176,15 @@ int TDataSentakuBox::dataPlace() const
 
 void TDataSentakuBox::applyColours()
 {
-    QColor alternate;
-    QColor focus;
-    QColor highlight;
-    if (Shared().ConnectionMode == 1) {
-        alternate = QColor(225, 240, 255);
-        focus = QColor(0, 64, 128);
-        highlight = QColor(190, 215, 245);
-    } else if (Shared().EditionKind != 0) {
-        alternate = QColor(238, 255, 242);
-        focus = QColor(0, 128, 0);
-        highlight = QColor(200, 240, 210);
-    } else {
-        alternate = QColor(255, 240, 225);
-        focus = QColor(255, 107, 36);
-        highlight = QColor(255, 220, 190);
-    }
-    m_model->setColours(alternate, focus);
+    const DataSentakuModel::TColours colours =
+        DataSentakuModel::ColoursFor(Shared().ConnectionMode, Shared().EditionKind);
+    m_model->setColours(colours.Alternate, colours.Focus);
     QPalette palette = m_ui->DataListGrid->palette();
     palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, focus);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, focus);
+    palette.setColor(QPalette::Highlight, colours.Highlight);
+    palette.setColor(QPalette::HighlightedText, colours.Focus);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, colours.Highlight);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.Focus);
     m_ui->DataListGrid->setPalette(palette);
 }
 
@@ -377,21 +353,12 @@ void TDataSentakuBox::showEvent(QShowEvent* event)
 
 void TDataSentakuBox::SortByHeader(int column)
 {
-    if (currentRow() < 0) {
+    if (currentRow() < 0 || !IsSortColumn(column)) {
         return;
     }
-    if (!IsSortColumn(column)) {
-        return;
-    }
-    bool same = false;
-    if (column == 0) {
-        same = m_sortColumn == -1 || m_sortColumn == 0;
-        m_sortColumn = 0;
-    } else {
-        same = m_sortColumn == column;
-        m_sortColumn = column;
-    }
-    m_sortDescending = same ? !m_sortDescending : false;
+    const TGridSort sort = SortAfterClick({m_sortColumn, m_sortDescending}, column);
+    m_sortColumn = sort.Column;
+    m_sortDescending = sort.Descending;
     load();
     fill();
 }
@@ -499,29 +466,17 @@ void TDataSentakuBox::closingStore()
 
 void TDataSentakuBox::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
         CancelPressed();
-        event->accept();
-        return;
-    case Qt::Key_F12:
+    } else if (key == Qt::Key_F12) {
         SelectCurrentRow();
-        event->accept();
-        return;
-    case Qt::Key_F1:
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F4:
-    case Qt::Key_F5:
-    case Qt::Key_F6:
-    case Qt::Key_F7:
-    case Qt::Key_F8:
-        // Their buttons are inactive for picking data.
-        event->accept();
-        return;
-    default:
+    } else if (key < Qt::Key_F1 || key > Qt::Key_F8) {
         QDialog::keyPressEvent(event);
+        return;
     }
+    // F1 to F8: their buttons are inactive for picking data.
+    event->accept();
 }
 
 bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)

@@ -6,22 +6,20 @@
 #include "DataSentakuModel.h"
 #include "DataSentakuRows.h"
 #include "TDataDetailsWriteBack.h"
+#include "TDataListGrid.h"
 #include "TDataListKensakuBox.h"
 #include "TDataLockToggle.h"
 #include "TDataPlaceChoice.h"
 #include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
 #include "TIncrementalSearch.h"
-#include "data/DataPaths.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "ui/DialogFont.h"
 #include "ui/SyoriRegistry.h"
 #include "ui/TxAnimeProgressDialog.h"
 #include "ui_TDataSentakuBox.h"
-#include "util/Cp932.h"
 #include "util/MessageService.h"
-#include "util/ShiftJisText.h"
 #include "util/TMessage2InfoRec.h"
 
 #include <QApplication>
@@ -128,15 +126,8 @@ void TDataSentakuBox::buildForm()
 void TDataSentakuBox::setUpGrid(bool clientServer)
 {
     QTableView* grid = m_ui->DataListGrid;
-    m_model->setAppDataFolder(FromCp932(Shared().AppDataFolder));
-    grid->setModel(m_model);
-    grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid = new TDataListGrid(grid, m_model, clientServer);
     grid->installEventFilter(this);
-    for (int column = 0; column < DataSentakuModel::ColumnCount; ++column) {
-        const int width = DataSentakuModel::ColumnWidth(column, clientServer);
-        grid->setColumnWidth(column, width);
-        grid->setColumnHidden(column, width == 0);
-    }
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { SortByHeader(column); });
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() == DataSentakuModel::ColLock &&
@@ -149,7 +140,6 @@ void TDataSentakuBox::setUpGrid(bool clientServer)
             SelectCurrentRow();
         }
     });
-    applyColours();
 }
 
 void TDataSentakuBox::connectPlaceChoice()
@@ -172,20 +162,6 @@ void TDataSentakuBox::connectPlaceChoice()
 int TDataSentakuBox::dataPlace() const
 {
     return m_places ? m_places->Place() : 0;
-}
-
-void TDataSentakuBox::applyColours()
-{
-    const DataSentakuModel::TColours colours =
-        DataSentakuModel::ColoursFor(Shared().ConnectionMode, Shared().EditionKind);
-    m_model->setColours(colours.Alternate, colours.Focus);
-    QPalette palette = m_ui->DataListGrid->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Highlight, colours.Highlight);
-    palette.setColor(QPalette::HighlightedText, colours.Focus);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, colours.Highlight);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.Focus);
-    m_ui->DataListGrid->setPalette(palette);
 }
 
 void TDataSentakuBox::showHint(QWidget* widget)
@@ -296,40 +272,12 @@ void TDataSentakuBox::fill(int currentLoaded)
 
 int TDataSentakuBox::currentRow() const
 {
-    const QModelIndex index = m_ui->DataListGrid->currentIndex();
-    return index.isValid() ? index.row() : -1;
+    return m_grid->CurrentRow();
 }
 
 void TDataSentakuBox::setCurrentRow(int row, bool scrollSixAbove)
 {
-    if (row < 0 || row >= m_model->rowCount()) {
-        return;
-    }
-    if (scrollSixAbove) {
-        const int top = row > 6 ? row - 6 : 0;
-        m_ui->DataListGrid->scrollTo(m_model->index(top, DataSentakuModel::ColCode), QAbstractItemView::PositionAtTop);
-    }
-    const QModelIndex index = m_model->index(row, DataSentakuModel::ColCode);
-    m_ui->DataListGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                     QItemSelectionModel::Rows);
-    if (!scrollSixAbove) {
-        m_ui->DataListGrid->scrollTo(index);
-    }
-}
-
-void TDataSentakuBox::positionOnPrevious()
-{
-    const std::string& path = Shared().CurrentDataPath;
-    if (TrimBlanks(path).empty()) {
-        return;
-    }
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const TDataListRec* rec = m_model->record(row);
-        if (rec && SameDataPath(rec->LocalPath, path)) {
-            setCurrentRow(row, true);
-            return;
-        }
-    }
+    m_grid->SetCurrentRow(row, scrollSixAbove);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event)
@@ -346,7 +294,7 @@ void TDataSentakuBox::showEvent(QShowEvent* event)
         QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     }
     m_ui->DataListGrid->viewport()->update();
-    positionOnPrevious();
+    m_grid->ShowPath(Shared().CurrentDataPath);
     m_ui->DataListGrid->setFocus();
     showHint(m_ui->DataListGrid);
 }

@@ -20,6 +20,7 @@ namespace rendo {
 
 class DataSentakuModel;
 class DataSentakuRows;
+class TDataListGrid;
 class TDataListKensakuBox;
 class TDataPlaceChoice;
 class TIncrementalSearch;
@@ -92,7 +93,6 @@ private:
     void updateFunctionButtons();
     void load();
     void fill(int currentLoaded = -1);
-    void positionOnPrevious();
     int currentRow() const;
     void setCurrentRow(int row, bool scrollSixAbove);
     bool gridUsable() const;
@@ -105,7 +105,6 @@ private:
     bool createData(const DataSelectionFlow& flow, TRowChoice& choice, std::int32_t rec);
     void closingStore();
     void showHint(QWidget* widget);
-    void applyColours();
 
     bool m_initialised = false;
     bool m_closing = false;
@@ -125,6 +124,7 @@ private:
     const std::unique_ptr<Ui::TDataSentakuBox> m_ui;
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
+    TDataListGrid* m_grid = nullptr;
     TIncrementalSearch* m_incremental = nullptr;
     // Client/server only.
     TDataPlaceChoice* m_places = nullptr;

@@ -68,6 +68,18 @@ bool RowPassesFilter(const TDataListRec& row, const TDataKensakuRec& c)
     return true;
 }
 
+TDataKensakuRec ConditionsInForce(const TDataKensakuRec& stored, const TDataKensakuRec& launch)
+{
+    if (launch.JYOKENUSE == 1) {
+        return launch;
+    }
+    TDataKensakuRec active = stored;
+    if (active.JYOKENUSE == 0) {
+        active.ClearFilter();
+    }
+    return active;
+}
+
 TDataSentakuRecDispArray DisplayedRows(const TDataSentakuRecArray& rows, const TDataKensakuRec& conditions)
 {
     TDataSentakuRecDispArray shown;

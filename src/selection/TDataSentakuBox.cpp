@@ -1,6 +1,7 @@
 #include "TDataSentakuBox.h"
 
 #include "DataFolderChecks.h"
+#include "DataListFilter.h"
 #include "DataListSort.h"
 #include "DataListTables.h"
 #include "DataSentakuModel.h"
@@ -65,24 +66,9 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::m
 
 TDataSentakuBox::~TDataSentakuBox() = default;
 
-const TDataSentakuRecArray& TDataSentakuBox::LoadedRows() const
-{
-    return m_loaded->Rows();
-}
-
-const TDataSentakuRecDispArray& TDataSentakuBox::DisplayIndex() const
-{
-    return m_loaded->DisplayIndex();
-}
-
 QTableView* TDataSentakuBox::grid() const
 {
     return m_ui->DataListGrid;
-}
-
-const QString& TDataSentakuBox::IncrementalSearchText() const
-{
-    return m_incremental->Text();
 }
 
 void TDataSentakuBox::buildForm()
@@ -110,7 +96,8 @@ void TDataSentakuBox::buildForm()
 
     setUpGrid(clientServer);
 
-    m_incremental = new TIncrementalSearch(m_ui->DataListGrid, this, [this](int row) { setCurrentRow(row, false); });
+    m_incremental =
+        new TIncrementalSearch(m_ui->DataListGrid, this, [this](int row) { m_grid->SetCurrentRow(row, false); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now)) {
@@ -203,6 +190,12 @@ void TDataSentakuBox::SetParams(const QStringList& lines)
     }
 }
 
+void TDataSentakuBox::showInitialisationFailure()
+{
+    ShowMessage(MessageKind::Error,
+                QStringLiteral("%1画面の初期化に失敗しました。\r処理を終了します。").arg(windowTitle()), mbYes);
+}
+
 int TDataSentakuBox::Kidou(bool modal)
 {
     if (!modal) {
@@ -210,8 +203,7 @@ int TDataSentakuBox::Kidou(bool modal)
         return 1;
     }
     if (!m_initialised) {
-        ShowMessage(MessageKind::Error,
-                    QStringLiteral("%1画面の初期化に失敗しました。\r処理を終了します。").arg(windowTitle()), mbYes);
+        showInitialisationFailure();
         return -1;
     }
     PrepareOpening();
@@ -233,15 +225,12 @@ bool TDataSentakuBox::PrepareOpening()
     }
 
     m_searchBox->SelectRecord(m_searchConditions);
-    m_activeConditions = m_searchConditions;
-    if (m_activeConditions.JYOKENUSE == 0) {
-        m_activeConditions.ClearFilter();
-    }
     if (m_launchConditions.JYOKENUSE == 1) {
+        // The caller's conditions, in the operator's sort.
         m_launchConditions.SORTCOL = m_searchConditions.SORTCOL;
         m_launchConditions.SORTTYPE = m_searchConditions.SORTTYPE;
-        m_activeConditions = m_launchConditions;
     }
+    m_activeConditions = ConditionsInForce(m_searchConditions, m_launchConditions);
     m_sortColumn = m_activeConditions.SORTCOL;
     m_sortDescending = m_activeConditions.SORTTYPE != 0;
     m_model->setSort(m_sortColumn, m_sortDescending);
@@ -267,25 +256,14 @@ void TDataSentakuBox::load()
 
 void TDataSentakuBox::fill(int currentLoaded)
 {
-    setCurrentRow(m_loaded->Show(m_sortColumn, m_sortDescending, currentLoaded), false);
-}
-
-int TDataSentakuBox::currentRow() const
-{
-    return m_grid->CurrentRow();
-}
-
-void TDataSentakuBox::setCurrentRow(int row, bool scrollSixAbove)
-{
-    m_grid->SetCurrentRow(row, scrollSixAbove);
+    m_grid->SetCurrentRow(m_loaded->Show(m_sortColumn, m_sortDescending, currentLoaded), false);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_initialised) {
-        ShowMessage(MessageKind::Error,
-                    QStringLiteral("%1画面の初期化に失敗しました。\r処理を終了します。").arg(windowTitle()), mbYes);
+        showInitialisationFailure();
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
@@ -301,7 +279,7 @@ void TDataSentakuBox::showEvent(QShowEvent* event)
 
 void TDataSentakuBox::SortByHeader(int column)
 {
-    if (currentRow() < 0 || !IsSortColumn(column)) {
+    if (m_grid->CurrentRow() < 0 || !IsSortColumn(column)) {
         return;
     }
     const TGridSort sort = SortAfterClick({m_sortColumn, m_sortDescending}, column);
@@ -324,7 +302,7 @@ void TDataSentakuBox::applyPaths(const TSelectionPaths& paths)
 
 void TDataSentakuBox::SelectCurrentRow()
 {
-    const int row = currentRow();
+    const int row = m_grid->CurrentRow();
     const DataSelectionFlow selection = flow();
     TRowChoice choice = selection.ChooseRow(gridUsable() && row >= 0 ? m_model->record(row) : nullptr);
     switch (choice.Outcome) {
@@ -347,7 +325,7 @@ void TDataSentakuBox::SelectCurrentRow()
         [[fallthrough]];
     case TRowOutcome::Refused:
         DataListRefreshRow(row);
-        setCurrentRow(row, false);
+        m_grid->SetCurrentRow(row, false);
         return;
     }
     applyPaths(choice.Paths);
@@ -439,7 +417,7 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-        if (m_model->rowCount() > 0 && currentRow() >= 0) {
+        if (m_model->rowCount() > 0 && m_grid->CurrentRow() >= 0) {
             SelectCurrentRow();
         }
         return true;
@@ -480,7 +458,7 @@ void TDataSentakuBox::RefreshPressed()
 
 void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
 {
-    const TDataListRec* current = m_loaded->DataSetOf(currentRow());
+    const TDataListRec* current = m_loaded->DataSetOf(m_grid->CurrentRow());
     const std::int32_t currentRec = current ? current->Rec : 0;
     if (Shared().ConnectionMode == TConnectionMode::ClientServer && m_loaded->CompactRecNumbers()) {
         load();
@@ -504,9 +482,9 @@ void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
 
 int TDataSentakuBox::DataListRefreshRow(int row)
 {
-    const DataSentakuRows::TRefreshed refreshed = m_loaded->RefreshRow(row, currentRow());
+    const DataSentakuRows::TRefreshed refreshed = m_loaded->RefreshRow(row, m_grid->CurrentRow());
     if (refreshed.Relaid) {
-        setCurrentRow(refreshed.Current, false);
+        m_grid->SetCurrentRow(refreshed.Current, false);
     }
     return refreshed.Loaded;
 }
@@ -517,7 +495,7 @@ void TDataSentakuBox::InfoPressed()
         showNotRespondingMessage();
         return;
     }
-    const int row = currentRow();
+    const int row = m_grid->CurrentRow();
     TDataSentakuRec* parent = m_loaded->DataSetOf(row);
     if (!parent) {
         return;

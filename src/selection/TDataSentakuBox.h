@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DataSelectionFlow.h"
+#include "DataSentakuRows.h"
 #include "TDataKensakuRec.h"
 #include "TDataListRec.h"
+#include "TIncrementalSearch.h"
 #include "ui/ISyoriKidou.h"
 
 #include <QDialog>
@@ -19,11 +21,9 @@ class TDataSentakuBox;
 namespace rendo {
 
 class DataSentakuModel;
-class DataSentakuRows;
 class TDataListGrid;
 class TDataListKensakuBox;
 class TDataPlaceChoice;
-class TIncrementalSearch;
 class TxAnimeProgressDialog;
 
 // "データ選択": lists the data sets of the data list and hands back the folder of the chosen one
@@ -56,10 +56,10 @@ public:
     const TDataKensakuRec& ActiveConditions() const { return m_activeConditions; }
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
-    const TDataSentakuRecArray& LoadedRows() const;
-    const TDataSentakuRecDispArray& DisplayIndex() const;
+    const TDataSentakuRecArray& LoadedRows() const { return m_loaded->Rows(); }
+    const TDataSentakuRecDispArray& DisplayIndex() const { return m_loaded->DisplayIndex(); }
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
-    const QString& IncrementalSearchText() const;
+    const QString& IncrementalSearchText() const { return m_incremental->Text(); }
     bool Initialised() const { return m_initialised; }
     QTableView* grid() const;
     DataSentakuModel* model() const { return m_model; }
@@ -93,9 +93,8 @@ private:
     void updateFunctionButtons();
     void load();
     void fill(int currentLoaded = -1);
-    int currentRow() const;
-    void setCurrentRow(int row, bool scrollSixAbove);
     bool gridUsable() const;
+    void showInitialisationFailure();
     void showNotRespondingMessage();
     // The decisions of the selection under the session of this process now.
     DataSelectionFlow flow() const;

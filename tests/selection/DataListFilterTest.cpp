@@ -91,5 +91,28 @@ TEST(DataListFilterTest, MemberRowsAreNotListedOnTheirOwn)
     EXPECT_EQ(DisplayedRows(rows, TDataKensakuRec{}), (TDataSentakuRecDispArray{0, 1, 3}));
 }
 
+TEST(DataListFilterTest, TheCallersConditionsGoBeforeTheOperatorsStoredOnes)
+{
+    TDataKensakuRec stored;
+    stored.DATATYPE = 2;
+    stored.SORTCOL = 3;
+    TDataKensakuRec launch;
+    launch.DATATYPE = -13;
+    struct Case
+    {
+        int storedUse;
+        int launchUse;
+        std::int32_t dataType;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, -13}, {1, 1, -13}};
+    for (const Case& c : cases) {
+        stored.JYOKENUSE = c.storedUse;
+        launch.JYOKENUSE = c.launchUse;
+        const TDataKensakuRec active = ConditionsInForce(stored, launch);
+        EXPECT_EQ(active.DATATYPE, c.dataType) << c.storedUse << c.launchUse;
+        EXPECT_EQ(active.SORTCOL, c.launchUse == 1 ? 0 : 3) << "the sort goes with the conditions chosen";
+    }
+}
+
 } // namespace
 } // namespace rendo

@@ -13,6 +13,7 @@
 #include "TDataPlaceChoice.h"
 #include "TDataSentakuParams.h"
 #include "TDataSyosaiInfoBox.h"
+#include "THintLine.h"
 #include "TIncrementalSearch.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
@@ -36,14 +37,11 @@ namespace rendo {
 
 namespace {
 
-const QString kNotResponding = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
-const char* const kHintProperty = "rendoHint";
-
-void ShowInformation2(const QString& text)
+void ShowNotResponding()
 {
     TMessage2InfoRec info;
     InitMessage2Info(2, info);
-    info.Lines[0].Text = text;
+    info.Lines[0].Text = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
     ShowMessage2(info);
 }
 
@@ -99,11 +97,7 @@ void TDataSentakuBox::buildForm()
     m_incremental =
         new TIncrementalSearch(m_ui->DataListGrid, this, [this](int row) { m_grid->SetCurrentRow(row, false); });
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && isAncestorOf(now)) {
-            showHint(now);
-        }
-    });
+    m_hint = new THintLine(this, m_ui->HintMemo);
     if (clientServer) {
         connectPlaceChoice();
     }
@@ -149,18 +143,6 @@ void TDataSentakuBox::connectPlaceChoice()
 int TDataSentakuBox::dataPlace() const
 {
     return m_places ? m_places->Place() : 0;
-}
-
-void TDataSentakuBox::showHint(QWidget* widget)
-{
-    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        const QVariant hint = w->property(kHintProperty);
-        if (hint.isValid()) {
-            m_ui->HintMemo->setPlainText(hint.toString());
-            return;
-        }
-    }
-    m_ui->HintMemo->clear();
 }
 
 bool TDataSentakuBox::gridUsable() const
@@ -274,7 +256,7 @@ void TDataSentakuBox::showEvent(QShowEvent* event)
     m_ui->DataListGrid->viewport()->update();
     m_grid->ShowPath(Shared().CurrentDataPath);
     m_ui->DataListGrid->setFocus();
-    showHint(m_ui->DataListGrid);
+    m_hint->Show(m_ui->DataListGrid);
 }
 
 void TDataSentakuBox::SortByHeader(int column)
@@ -425,15 +407,10 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
     return m_model->rowCount() > 0 && m_incremental->KeyTyped(*key);
 }
 
-void TDataSentakuBox::showNotRespondingMessage()
-{
-    ShowInformation2(kNotResponding);
-}
-
 void TDataSentakuBox::RefreshPressed()
 {
     if (!m_ui->DataListGrid->isEnabled()) {
-        showNotRespondingMessage();
+        ShowNotResponding();
         return;
     }
     const int answer = ShowMessage(MessageKind::Confirmation,
@@ -492,7 +469,7 @@ int TDataSentakuBox::DataListRefreshRow(int row)
 void TDataSentakuBox::InfoPressed()
 {
     if (!m_ui->DataListGrid->isEnabled()) {
-        showNotRespondingMessage();
+        ShowNotResponding();
         return;
     }
     const int row = m_grid->CurrentRow();

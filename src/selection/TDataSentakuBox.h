@@ -24,6 +24,7 @@ class DataSentakuModel;
 class TDataListGrid;
 class TDataListKensakuBox;
 class TDataPlaceChoice;
+class THintLine;
 class TxAnimeProgressDialog;
 
 // "データ選択": lists the data sets of the data list and hands back the folder of the chosen one
@@ -95,7 +96,6 @@ private:
     void fill(int currentLoaded = -1);
     bool gridUsable() const;
     void showInitialisationFailure();
-    void showNotRespondingMessage();
     // The decisions of the selection under the session of this process now.
     DataSelectionFlow flow() const;
     // Where the selection's result is written: Shared().CurrentDataPath and RegisteredDataPath.
@@ -103,7 +103,6 @@ private:
     // The launch of the data creation for a folder without data; true when it ended with data.
     bool createData(const DataSelectionFlow& flow, TRowChoice& choice, std::int32_t rec);
     void closingStore();
-    void showHint(QWidget* widget);
 
     bool m_initialised = false;
     bool m_closing = false;
@@ -124,6 +123,7 @@ private:
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
     TDataListGrid* m_grid = nullptr;
+    THintLine* m_hint = nullptr;
     TIncrementalSearch* m_incremental = nullptr;
     // Client/server only.
     TDataPlaceChoice* m_places = nullptr;

@@ -213,9 +213,8 @@ bool TDataSentakuBox::PrepareOpening()
         m_launchConditions.SORTTYPE = m_searchConditions.SORTTYPE;
     }
     m_activeConditions = ConditionsInForce(m_searchConditions, m_launchConditions);
-    m_sortColumn = m_activeConditions.SORTCOL;
-    m_sortDescending = m_activeConditions.SORTTYPE != 0;
-    m_model->setSort(m_sortColumn, m_sortDescending);
+    m_sort = {m_activeConditions.SORTCOL, m_activeConditions.SORTTYPE != 0};
+    m_model->setSort(m_sort.Column, m_sort.Descending);
 
     load();
     if (m_loaded->Rows().empty()) {
@@ -233,12 +232,12 @@ bool TDataSentakuBox::PrepareOpening()
 
 void TDataSentakuBox::load()
 {
-    m_loaded->Load(dataPlace(), m_sortColumn, m_sortDescending, m_activeConditions);
+    m_loaded->Load(dataPlace(), m_sort.Column, m_sort.Descending, m_activeConditions);
 }
 
 void TDataSentakuBox::fill(int currentLoaded)
 {
-    m_grid->SetCurrentRow(m_loaded->Show(m_sortColumn, m_sortDescending, currentLoaded), false);
+    m_grid->SetCurrentRow(m_loaded->Show(m_sort.Column, m_sort.Descending, currentLoaded), false);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event)
@@ -264,9 +263,7 @@ void TDataSentakuBox::SortByHeader(int column)
     if (m_grid->CurrentRow() < 0 || !IsSortColumn(column)) {
         return;
     }
-    const TGridSort sort = SortAfterClick({m_sortColumn, m_sortDescending}, column);
-    m_sortColumn = sort.Column;
-    m_sortDescending = sort.Descending;
+    m_sort = SortAfterClick(m_sort, column);
     load();
     fill();
 }
@@ -363,8 +360,8 @@ void TDataSentakuBox::done(int result)
 
 void TDataSentakuBox::closingStore()
 {
-    m_activeConditions.SORTCOL = m_sortColumn < 0 ? 0 : m_sortColumn;
-    m_activeConditions.SORTTYPE = m_sortDescending ? 1 : 0;
+    m_activeConditions.SORTCOL = m_sort.Column < 0 ? 0 : m_sort.Column;
+    m_activeConditions.SORTTYPE = m_sort.Descending ? 1 : 0;
     m_activeConditions.OPCODE = Shared().OperatorCode;
     m_activeConditions.LISTTYPE = 0;
     m_searchBox->UpdateRecordSortField(m_activeConditions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataListSort.h"
 #include "DataSelectionFlow.h"
 #include "DataSentakuRows.h"
 #include "TDataKensakuRec.h"
@@ -55,8 +56,8 @@ public:
     const TDataKensakuRec& LaunchConditions() const { return m_launchConditions; }
     const TDataKensakuRec& SearchConditions() const { return m_searchConditions; }
     const TDataKensakuRec& ActiveConditions() const { return m_activeConditions; }
-    int SortColumn() const { return m_sortColumn; }
-    bool SortDescending() const { return m_sortDescending; }
+    int SortColumn() const { return m_sort.Column; }
+    bool SortDescending() const { return m_sort.Descending; }
     const TDataSentakuRecArray& LoadedRows() const { return m_loaded->Rows(); }
     const TDataSentakuRecDispArray& DisplayIndex() const { return m_loaded->DisplayIndex(); }
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
@@ -111,8 +112,7 @@ private:
     TDataKensakuRec m_launchConditions;
     TDataKensakuRec m_searchConditions;
     TDataKensakuRec m_activeConditions;
-    int m_sortColumn = 0;
-    bool m_sortDescending = false;
+    TGridSort m_sort;
     std::unique_ptr<DataSentakuRows> m_loaded;
     std::string m_previousDataPath;
     bool m_cancelPressed = false;

@@ -62,7 +62,8 @@ struct TCancelFallback
 // on the connected data module; the checks it runs tell the user of their refusals themselves
 // (through the message service), the outcomes say what is left for the caller to show. It
 // writes no shared setting except Shared().DataDamageFound, which every check starts by clearing;
-// the caller applies the paths.
+// the caller applies the paths. A status that cannot be written leaves the folder's status as it
+// was; a check that raises is decided by the data check alone (CheckDataAtPathOrDamage).
 class DataSelectionFlow
 {
 public:

@@ -4,7 +4,9 @@
 
 #include "DataListTables.h"
 #include "data/DataPaths.h"
+#include "data/DataSetChecks.h"
 #include "data/DataSetHolderLock.h"
+#include "data/DataStatus.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
@@ -21,27 +23,32 @@ const QString kNoData = QStringLiteral("このフォルダには財務データ�
 
 bool StatusAllowed(int status)
 {
-    return status == 1 || (Shared().ConnectionMode == 1 && status == 2);
+    return status == TDataStatus::Free ||
+           (Shared().ConnectionMode == TConnectionMode::ClientServer && status == TDataStatus::InUse);
 }
 
-// The state box of the selection: the folder, the locking operator and why it is refused.
 void ShowStateBox(const std::string& path, const TDataInfomationRec& rec, int status)
 {
-    const std::int64_t groupBase = static_cast<std::int64_t>(Shared().GroupId) * 10000;
-    const std::int64_t code = groupBase > 0 ? rec.OpCode % groupBase : rec.OpCode;
-    QStringList lines;
-    lines << QStringLiteral("選択データの状態") << QStringLiteral("【データフォルダ】")
-          << QStringLiteral("　") + FromCp932(path) << QString() << QStringLiteral("【オペレータ】")
-          << QStringLiteral("　%1").arg(code) << QString() << QStringLiteral("【オペレータ名】")
-          << QStringLiteral("　") + FromCp932(rec.OpName) << QString()
-          << QStringLiteral("このデータは%1のため処理が行えません。").arg(DataStatusName(status));
-    if (status == 2) {
-        lines.back() += QStringLiteral("\r前回、異常終了した場合は情報ボタンを押してデータの状態を回復して下さい。");
+    QString reason = QStringLiteral("このデータは%1のため処理が行えません。").arg(DataStatusName(status));
+    if (status == TDataStatus::InUse) {
+        reason += QStringLiteral("\r前回、異常終了した場合は情報ボタンを押してデータの状態を回復して下さい。");
     }
-    ShowMessage(MessageKind::Error, lines.join(QChar('\r')));
+    ShowDataStateBox(QStringLiteral("選択データの状態"), path, rec, reason);
 }
 
 } // namespace
+
+void ShowDataStateBox(const QString& title, const std::string& path, const TDataInfomationRec& info,
+                      const QString& reason)
+{
+    const std::int64_t groupBase = static_cast<std::int64_t>(Shared().GroupId) * 10000;
+    const std::int64_t code = groupBase > 0 ? info.OpCode % groupBase : info.OpCode;
+    QStringList lines;
+    lines << title << QStringLiteral("【データフォルダ】") << QStringLiteral("　") + FromCp932(path) << QString()
+          << QStringLiteral("【オペレータ】") << QStringLiteral("　%1").arg(code) << QString()
+          << QStringLiteral("【オペレータ名】") << QStringLiteral("　") + FromCp932(info.OpName) << QString() << reason;
+    ShowMessage(MessageKind::Error, lines.join(QChar('\r')));
+}
 
 int CheckDataFolderState(const std::string& path, bool showMessages, bool refuseBusy)
 {
@@ -59,7 +66,7 @@ int CheckDataFolderState(const std::string& path, bool showMessages, bool refuse
     TDataInfomationRec rec;
     info.ReadIniFile(Shared().DatabaseHost, path, rec);
     const int status = rec.Status;
-    if (status == 0 || status == 10 || !refuseBusy || StatusAllowed(status)) {
+    if (status == TDataStatus::Unknown || status == TDataStatus::Damaged || !refuseBusy || StatusAllowed(status)) {
         return status;
     }
     ShowStateBox(path, rec, status);
@@ -70,35 +77,44 @@ int CheckDataAtPath(const std::string& candidate)
 {
     const std::string path = TrimZenkaku(candidate);
     if (path.empty()) {
-        return -2;
+        return TDataCheck::EmptyPath;
     }
     const int mode = Shared().ConnectionMode;
-    if (mode != 0 && mode != 1) {
+    if (mode != TConnectionMode::StandAlone && mode != TConnectionMode::ClientServer) {
         ShowMessage(MessageKind::Error, QStringLiteral("製品タイプ不整合のためデータを起動できませんでした。\r"));
-        return -1;
+        return TDataCheck::Refused;
     }
     // A stand-alone data set left "in use" by a program that died is taken back with a notice;
     // one a live program holds stays refused by the state box below.
     RecoverAbandonedDataSet(path);
     const int status = CheckDataFolderState(path, true, true);
-    if (status == 1 || (mode == 1 && status == 2)) {
+    if (StatusAllowed(status)) {
         const std::string file = JoinDataPath(path, Shared().CompanyDbFileName);
-        if (mode == 0) {
-            return DM().DataFileExists(file, 0) ? 1 : 0;
+        if (mode == TConnectionMode::StandAlone) {
+            return DM().DataFileExists(file, mode) ? TDataCheck::Usable : TDataCheck::NoDatabase;
         }
         if (DM().ServerFileOperation("FExist", file, std::string())) {
-            return 1;
+            return TDataCheck::Usable;
         }
         ShowMessage(MessageKind::Warning, kNoData, mbYes);
-        return -1;
+        return TDataCheck::Refused;
     }
-    return Shared().DataDamageFound ? -3 : -1;
+    return Shared().DataDamageFound ? TDataCheck::Damaged : TDataCheck::Refused;
+}
+
+int CheckDataAtPathOrDamage(const std::string& path, const std::string& host)
+{
+    try {
+        return CheckDataAtPath(path);
+    } catch (const std::exception&) {
+        return RunDataCheck(host, path, 0, 0) == 0 ? TDataCheck::Damaged : TDataCheck::Refused;
+    }
 }
 
 std::optional<TSharedPathState> StandAloneSharedState(const std::string& localPath)
 {
     TDataSentakuListCtl list;
-    list.setConnectionMode(0);
+    list.setConnectionMode(TConnectionMode::StandAlone);
     list.SetDataPlace(Shared().CurrentDataPlace);
     TSharedPathState state;
     if (!list.ConvLocalPathToSharePath(localPath, state.SharePath, state.KyoyuLock, state.NetDrive)) {

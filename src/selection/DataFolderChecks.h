@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/TDataInfomationRec.h"
+
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +19,32 @@ namespace rendo {
 // are returned as they are.
 int CheckDataFolderState(const std::string& path, bool showMessages, bool refuseBusy);
 
-// Whether the folder can be opened for processing kind 3: 1 yes; 0 the status allows it but
-// the company database is absent; -1 refused; -2 an empty path; -3 refused because the data
-// check found the data damaged.
+// What CheckDataAtPath says of a folder, as the callers of the check have always spelled it.
+struct TDataCheck
+{
+    enum : int
+    {
+        // The folder may be opened.
+        Usable = 1,
+        // The status allows it, but the company database is absent.
+        NoDatabase = 0,
+        // Refused; the user has been told why.
+        Refused = -1,
+        EmptyPath = -2,
+        // Refused because the data check found the data damaged.
+        Damaged = -3
+    };
+};
+
+// Whether the folder can be opened for processing kind 3 (a TDataCheck value).
 int CheckDataAtPath(const std::string& path);
+// CheckDataAtPath; when it raises, the data check alone decides between Damaged and Refused.
+int CheckDataAtPathOrDamage(const std::string& path, const std::string& host);
+
+// The state box of the data selection: title, the folder, the operator holding it and why the
+// action is refused, as one error message.
+void ShowDataStateBox(const QString& title, const std::string& path, const TDataInfomationRec& info,
+                      const QString& reason);
 
 // Where a stand-alone data path is registered on the shared server, and whether it is shared
 // (NetDrive 1) and fetched to this computer (KyoyuLock 1). Nothing when the conversion failed.

@@ -66,10 +66,10 @@ std::string LocalPathOf(const TDataListRec& row, const std::string& systemDataFo
     if (row.NetDrive != 1 || pasName.empty()) {
         return pasName;
     }
-    if (row.Gassan <= 2) {
+    if (row.Gassan <= TGassanKind::ConsolidatedWithBranches) {
         return systemDataFolder + "/" + FourDigits(row.Rec);
     }
-    if (row.Gassan == 10) {
+    if (row.Gassan == TGassanKind::Member) {
         return systemDataFolder + "/" + FourDigits(row.Rec) + "/" + LastComponent(pasName);
     }
     return pasName;

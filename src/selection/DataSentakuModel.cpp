@@ -1,5 +1,7 @@
 #include "DataSentakuModel.h"
 
+#include "data/SharedSettings.h"
+
 #include "util/Cp932.h"
 
 #include <QBrush>
@@ -129,6 +131,26 @@ void DataSentakuModel::setSort(int column, bool descending)
     m_sortColumn = column;
     m_descending = descending;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+int DataSentakuModel::ColumnWidth(int column, bool clientServer)
+{
+    const int cloudWidth = 0; // cloud sharing is not offered by this program
+    const int sideWidth = 32;
+    const int widths[ColumnCount] = {40,  70,  cloudWidth, 280 - cloudWidth - sideWidth, 80,
+                                     180, 200, 90,         clientServer ? 32 : 0,        clientServer ? 0 : 32};
+    return column >= 0 && column < ColumnCount ? widths[column] : 0;
+}
+
+DataSentakuModel::TColours DataSentakuModel::ColoursFor(int connectionMode, int editionKind)
+{
+    if (connectionMode == TConnectionMode::ClientServer) {
+        return {QColor(225, 240, 255), QColor(0, 64, 128), QColor(190, 215, 245)};
+    }
+    if (editionKind != 0) {
+        return {QColor(238, 255, 242), QColor(0, 128, 0), QColor(200, 240, 210)};
+    }
+    return {QColor(255, 240, 225), QColor(255, 107, 36), QColor(255, 220, 190)};
 }
 
 void DataSentakuModel::setColours(const QColor& alternate, const QColor& focus)

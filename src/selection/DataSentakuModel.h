@@ -81,6 +81,19 @@ public:
 
     static bool IsFreeSlot(const TDataListRec& rec);
     static QString HeaderText(int column);
+    // The grid's width of a column; 0 for a hidden one (the cloud column, and the lock column
+    // stand-alone or the share column in client/server).
+    static int ColumnWidth(int column, bool clientServer);
+
+    // The grid's colours in a connection mode and edition: the alternate rows' background, the
+    // focused row's text and the selected row's background.
+    struct TColours
+    {
+        QColor Alternate;
+        QColor Focus;
+        QColor Highlight;
+    };
+    static TColours ColoursFor(int connectionMode, int editionKind);
 
 private:
     struct DisplayRow

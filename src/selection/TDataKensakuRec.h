@@ -7,7 +7,7 @@ namespace rendo {
 
 // One row of the search conditions (KENSAKUJYOKEN) in memory. Texts are CP932. SORTCOL is held
 // as the grid column of the data selection (1 code, 3 name, 4 fiscal year, 5 period, 6 folder,
-// 7 version, 0 list order); the stored code is converted on reading and writing.
+// 7 version, 0 list order); the stored code is converted on reading and writing (DataListSort.h).
 struct TDataKensakuRec
 {
     std::int32_t OPCODE = 0;
@@ -41,46 +41,5 @@ struct TDataKensakuRec
         SEIHINNAME.clear();
     }
 };
-
-// Stored sort code to grid column and back; unknown values give list order.
-inline std::int32_t SortCodeToColumn(std::int32_t code)
-{
-    switch (code) {
-    case 1:
-        return 3;
-    case 2:
-        return 4;
-    case 3:
-        return 5;
-    case 4:
-        return 6;
-    case 5:
-        return 7;
-    case 6:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-inline std::int32_t SortColumnToCode(std::int32_t column)
-{
-    switch (column) {
-    case 3:
-        return 1;
-    case 4:
-        return 2;
-    case 5:
-        return 3;
-    case 6:
-        return 4;
-    case 7:
-        return 5;
-    case 1:
-        return 6;
-    default:
-        return 0;
-    }
-}
 
 } // namespace rendo

@@ -1,5 +1,6 @@
 #include "TDataListKensakuBox.h"
 
+#include "DataListSort.h"
 #include "DataListTables.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"

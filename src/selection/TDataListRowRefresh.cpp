@@ -39,7 +39,8 @@ std::vector<std::string> MemberFolderNames(const std::string& folder)
             continue;
         }
         const std::string name = it->path().filename().string();
-        if (DM().DataFileExists(JoinDataPath(JoinDataPath(folder, name), Shared().CompanyDbFileName), 0)) {
+        if (DM().DataFileExists(JoinDataPath(JoinDataPath(folder, name), Shared().CompanyDbFileName),
+                                TConnectionMode::StandAlone)) {
             names.push_back(name);
         }
     }
@@ -54,8 +55,8 @@ TDataListRowRefresh::TDataListRowRefresh(TDataSentakuListCtl& list) : m_list(lis
 
 void TDataListRowRefresh::WriteRow(TDataSentakuListCtl& list, TDataListRec& row)
 {
-    if (row.Gassan == 10) {
-        if (Shared().ConnectionMode == 0) {
+    if (row.Gassan == TGassanKind::Member) {
+        if (Shared().ConnectionMode == TConnectionMode::StandAlone) {
             list.UpdateDataListChildRecord(row, true);
         }
         return;
@@ -96,7 +97,7 @@ void TDataListRowRefresh::ClearToFreeSlot(TDataListRec& row)
 bool TDataListRowRefresh::Refresh(TDataSentakuRec& row)
 {
     bool membersChanged = false;
-    if (Shared().ConnectionMode == 1) {
+    if (Shared().ConnectionMode == TConnectionMode::ClientServer) {
         refreshClientServer(row);
     } else {
         membersChanged = refreshStandAlone(row);
@@ -112,9 +113,10 @@ bool TDataListRowRefresh::Refresh(TDataSentakuRec& row)
 void TDataListRowRefresh::refreshClientServer(TDataSentakuRec& row)
 {
     const std::string& folder = row.LocalPath;
-    if (!folder.empty() && DM().DataFileExists(JoinDataPath(folder, Shared().CompanyDbFileName), 1)) {
+    if (!folder.empty() &&
+        DM().DataFileExists(JoinDataPath(folder, Shared().CompanyDbFileName), TConnectionMode::ClientServer)) {
         TDataInfomation information;
-        information.setMode(1);
+        information.setMode(TConnectionMode::ClientServer);
         TDataInfomationRec info;
         information.ReadIniFile(Shared().DatabaseHost, folder, info);
         m_list.RecordFromDataInfo(info, row);
@@ -152,7 +154,8 @@ bool TDataListRowRefresh::readFolder(TDataInfomation& information, const std::st
 bool TDataListRowRefresh::refreshStandAlone(TDataSentakuRec& row)
 {
     const std::string folder = row.LocalPath;
-    if (folder.empty() || !DM().DataFileExists(JoinDataPath(folder, Shared().CompanyDbFileName), 0)) {
+    if (folder.empty() ||
+        !DM().DataFileExists(JoinDataPath(folder, Shared().CompanyDbFileName), TConnectionMode::StandAlone)) {
         if (row.NetDrive == 0 && !folder.empty()) {
             // An information file without its database is stale.
             std::error_code ec;
@@ -169,14 +172,15 @@ bool TDataListRowRefresh::refreshStandAlone(TDataSentakuRec& row)
         return hadMembers;
     }
     TDataInfomation information;
-    information.setMode(0);
+    information.setMode(TConnectionMode::StandAlone);
     TDataInfomationRec info;
     if (!readFolder(information, folder, row, info)) {
         return false;
     }
     WriteRow(m_list, row);
     TDataSentakuListCtl::NumberChildNames(row);
-    const bool consolidated = row.Gassan == 1 || row.Gassan == 2;
+    const bool consolidated =
+        row.Gassan == TGassanKind::Consolidated || row.Gassan == TGassanKind::ConsolidatedWithBranches;
     const bool here = row.NetDrive == 0 || row.KyoyuLock == 1;
     if (!consolidated || !here) {
         return false;
@@ -204,7 +208,7 @@ void TDataListRowRefresh::rebuildMembers(TDataSentakuRec& row)
         member.Rec = row.Rec;
         member.RowNo = static_cast<std::int32_t>(i + 1);
         member.GroupId = Shared().GroupId;
-        member.Gassan = 10;
+        member.Gassan = TGassanKind::Member;
         member.NetDrive = row.NetDrive;
         member.KyoyuLock = row.KyoyuLock;
         member.PasName = JoinDataPath(row.PasName, names[i]);
@@ -212,7 +216,7 @@ void TDataListRowRefresh::rebuildMembers(TDataSentakuRec& row)
         const std::string folder = member.LocalPath;
 
         TDataInfomation information;
-        information.setMode(0);
+        information.setMode(TConnectionMode::StandAlone);
         TDataInfomationRec info;
         Shared().DataDamageFound = false;
         if (readFolder(information, folder, member, info)) {
@@ -220,7 +224,7 @@ void TDataListRowRefresh::rebuildMembers(TDataSentakuRec& row)
         }
         // What the folder's own information file still says, where it says anything.
         m_list.RecordFromDataInfo(info, member);
-        member.Gassan = 10;
+        member.Gassan = TGassanKind::Member;
         member.DataStatus = 1;
         if (TrimZenkaku(member.EntText).empty()) {
             member.EntText = ToCp932(QStringLiteral("破損データ"));

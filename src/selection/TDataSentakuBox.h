@@ -1,7 +1,11 @@
 #pragma once
 
+#include "DataListSort.h"
+#include "DataSelectionFlow.h"
+#include "DataSentakuRows.h"
 #include "TDataKensakuRec.h"
 #include "TDataListRec.h"
+#include "TIncrementalSearch.h"
 #include "ui/ISyoriKidou.h"
 
 #include <QDialog>
@@ -9,27 +13,29 @@
 #include <memory>
 #include <string>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QTableView;
-class QTimer;
-class QWidget;
+
+namespace Ui {
+class TDataSentakuBox;
+}
 
 namespace rendo {
 
 class DataSentakuModel;
+class TDataListGrid;
 class TDataListKensakuBox;
-class TDataSentakuListCtl;
+class TDataPlaceChoice;
+class THintLine;
 class TxAnimeProgressDialog;
 
 // "データ選択": lists the data sets of the data list and hands back the folder of the chosen one
 // (Shared().CurrentDataPath and RegisteredDataPath, modal result 1). Started by name through the
 // process registry ("QmDataSenkaku") with parameter lines; this program asks for kind 3, pick an
 // existing data set. Works on the connected system database of the data module.
+//
+// The window shows and asks; what a chosen row, a cancel, the details and the lock column come to
+// is decided by DataSelectionFlow, TDataDetailsWriteBack and TDataLockToggle, and the dialog maps
+// their outcomes to messages and to its result. The layout is TDataSentakuBox.ui.
 class TDataSentakuBox : public QDialog, public ISyoriKidou
 {
     Q_OBJECT
@@ -50,18 +56,15 @@ public:
     const TDataKensakuRec& LaunchConditions() const { return m_launchConditions; }
     const TDataKensakuRec& SearchConditions() const { return m_searchConditions; }
     const TDataKensakuRec& ActiveConditions() const { return m_activeConditions; }
-    int SortColumn() const { return m_sortColumn; }
-    bool SortDescending() const { return m_sortDescending; }
-    const TDataSentakuRecArray& LoadedRows() const { return m_rows; }
-    const TDataSentakuRecDispArray& DisplayIndex() const { return m_displayIndex; }
+    int SortColumn() const { return m_sort.Column; }
+    bool SortDescending() const { return m_sort.Descending; }
+    const TDataSentakuRecArray& LoadedRows() const { return m_loaded->Rows(); }
+    const TDataSentakuRecDispArray& DisplayIndex() const { return m_loaded->DisplayIndex(); }
     const std::string& PreviousDataPath() const { return m_previousDataPath; }
-    const QString& IncrementalSearchText() const { return m_incrementalText; }
+    const QString& IncrementalSearchText() const { return m_incremental->Text(); }
     bool Initialised() const { return m_initialised; }
-    QTableView* grid() const { return m_grid; }
+    QTableView* grid() const;
     DataSentakuModel* model() const { return m_model; }
-
-    // Whether a loaded top-level row passes the display filter of the conditions.
-    static bool RowPassesFilter(const TDataListRec& row, const TDataKensakuRec& conditions);
 
     // The actions of the buttons and keys.
     void SortByHeader(int column);
@@ -85,28 +88,22 @@ protected:
 
 private:
     void buildForm();
+    void setUpGrid(bool clientServer);
+    void connectPlaceChoice();
+    // The data place whose list is shown: always the standard place 0 stand-alone.
+    int dataPlace() const;
     void updateFunctionButtons();
     void load();
     void fill(int currentLoaded = -1);
-    void positionOnPrevious();
-    int currentRow() const;
-    void setCurrentRow(int row, bool scrollSixAbove);
     bool gridUsable() const;
-    void showNotRespondingMessage();
-    // CheckDataAtPath, falling back on the data check when it raises.
-    int checkCandidate(const std::string& path);
-    void markDamaged(int row);
-    // The loaded record a grid row shows (a data set or one of its members); nullptr for none.
-    TDataListRec* recordAt(int row);
-    void writeRow(TDataListRec& row);
-    // The grid rows laid out again after a row's members changed, the current row kept on the
-    // same record where it still exists.
-    void relayoutRows();
-    void incrementalKey(const QString& character);
-    void incrementalTimeout();
+    void showInitialisationFailure();
+    // The decisions of the selection under the session of this process now.
+    DataSelectionFlow flow() const;
+    // Where the selection's result is written: Shared().CurrentDataPath and RegisteredDataPath.
+    static void applyPaths(const TSelectionPaths& paths);
+    // The launch of the data creation for a folder without data; true when it ended with data.
+    bool createData(const DataSelectionFlow& flow, TRowChoice& choice, std::int32_t rec);
     void closingStore();
-    void showHint(QWidget* widget);
-    void applyColours();
 
     bool m_initialised = false;
     bool m_closing = false;
@@ -115,41 +112,21 @@ private:
     TDataKensakuRec m_launchConditions;
     TDataKensakuRec m_searchConditions;
     TDataKensakuRec m_activeConditions;
-    int m_sortColumn = 0;
-    bool m_sortDescending = false;
-    std::unique_ptr<TDataSentakuListCtl> m_list;
-    TDataSentakuRecArray m_rows;
-    TDataSentakuRecDispArray m_displayIndex;
+    TGridSort m_sort;
+    std::unique_ptr<DataSentakuRows> m_loaded;
     std::string m_previousDataPath;
-    std::string m_candidatePath;
-    std::string m_candidateRegisteredPath;
-    QString m_incrementalText;
-    int m_dataPlace = 0;
-    std::string m_dataPlaceFolder;
     bool m_cancelPressed = false;
     bool m_searchApplied = false;
     int m_formStyle = 0;
 
+    const std::unique_ptr<Ui::TDataSentakuBox> m_ui;
     DataSentakuModel* m_model = nullptr;
     TDataListKensakuBox* m_searchBox = nullptr;
-    QTableView* m_grid = nullptr;
-    QWidget* m_bottomPanel = nullptr;
-    QPlainTextEdit* m_hint = nullptr;
-    QLineEdit* m_incrementalBox = nullptr;
-    QTimer* m_incrementalTimer = nullptr;
-    QPushButton* m_btnInfo = nullptr;
-    QPushButton* m_btnRefresh = nullptr;
-    QPushButton* m_btnSearch = nullptr;
-    QPushButton* m_btnSearchClear = nullptr;
-    QPushButton* m_btnShareGet = nullptr;
-    QPushButton* m_btnSharePut = nullptr;
-    QPushButton* m_btnCloud = nullptr;
-    QCheckBox* m_chkAutoShare = nullptr;
-    QWidget* m_placePanel = nullptr;
-    QComboBox* m_cmbPlace = nullptr;
-    QPushButton* m_btnPlace = nullptr;
-    QPushButton* m_btnEsc = nullptr;
-    QPushButton* m_btnF[13] = {};
+    TDataListGrid* m_grid = nullptr;
+    THintLine* m_hint = nullptr;
+    TIncrementalSearch* m_incremental = nullptr;
+    // Client/server only.
+    TDataPlaceChoice* m_places = nullptr;
 };
 
 // Registers the dialog in the process registry under "QmDataSenkaku".

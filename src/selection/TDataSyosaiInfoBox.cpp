@@ -2,6 +2,7 @@
 
 #include "DataListTables.h"
 #include "data/DataPaths.h"
+#include "data/DataStatus.h"
 #include "data/OperatorRights.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -114,14 +115,8 @@ void TDataSyosaiInfoBox::buildControls()
     layout->addLayout(buttons);
 }
 
-void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& folder, int updateLock, int readOnly,
-                                 const std::string& displayName, bool editAllowed)
+bool TDataSyosaiInfoBox::readInfo(const std::string& folder)
 {
-    m_row = row;
-    m_updateLock = updateLock;
-    m_readOnly = readOnly;
-    m_displayName = displayName;
-    m_clearStatus = false;
     InitDataInfoRec(m_info);
     const int mode = Shared().ConnectionMode;
     TDataInfomation information;
@@ -140,12 +135,27 @@ void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& fol
         // A folder without its company database has nothing to show or to change.
         m_info.Status = 0;
     }
+    return hasData;
+}
+
+void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& folder, int updateLock, int readOnly,
+                                 const std::string& displayName, bool editAllowed)
+{
+    m_row = row;
+    m_updateLock = updateLock;
+    m_readOnly = readOnly;
+    m_displayName = displayName;
+    m_clearStatus = false;
+    const bool hasData = readInfo(folder);
     const int status = m_info.Status;
-    const bool allowedStatus = status == 1 || (mode == 1 && status == 2);
+    const bool allowedStatus =
+        status == TDataStatus::Free ||
+        (Shared().ConnectionMode == TConnectionMode::ClientServer && status == TDataStatus::InUse);
     const bool lockingOperator = m_info.OpCode != 0 && m_info.OpCode == Shared().OperatorCode;
     // A folder without data (status 0) has no status to clear.
     m_statusBoxShown = status != 0 && !allowedStatus && (IsUnrestrictedOperator() || lockingOperator);
-    m_editAllowed = editAllowed && status != 0 && status != 3 && !TrimZenkaku(row.Shougou).empty() && !m_statusBoxShown;
+    m_editAllowed = editAllowed && status != 0 && status != TDataStatus::Locked && !TrimZenkaku(row.Shougou).empty() &&
+                    !m_statusBoxShown;
 
     // The folder, with the product's own data folder named instead of spelled out.
     QString shownFolder = FromCp932(folder).toUpper();
@@ -162,8 +172,18 @@ void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& fol
     m_updateLockBox->setEnabled(m_editAllowed);
     const bool journalSwitch = row.VerMajor >= 12;
     m_readOnlyBox->setEnabled(m_editAllowed && journalSwitch);
+    showBasicValues(row, displayName, status == TDataStatus::Locked, hasData);
 
-    const bool locked = status == 3;
+    const bool okShown = (m_editAllowed || m_statusBoxShown) && status != 0 && status != TDataStatus::Damaged;
+    m_ok->setVisible(okShown);
+    m_ok->setDefault(okShown);
+    m_cancel->setText(okShown ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
+    m_cancel->setDefault(!okShown);
+}
+
+void TDataSyosaiInfoBox::showBasicValues(const TDataListRec& row, const std::string& displayName, bool locked,
+                                         bool hasData)
+{
     m_code->setText(OrNotSet(FromCp932(row.DataCode)));
     m_kind->setText(OrNotSet(KindName(row.DataType, row.CodeType)));
     m_company->setText(OrNotSet(FromCp932(row.Shougou)));
@@ -179,22 +199,17 @@ void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& fol
         m_bumon->setText(QStringLiteral("-"));
         m_siten->setText(QStringLiteral("-"));
         m_siwake->setText(QStringLiteral("-件"));
-    } else {
-        if (m_info.Bumon == 1) {
-            m_bumon->setText(QStringLiteral("損益のみに%1部門設定").arg(m_info.BumonCnt));
-        } else if (m_info.Bumon == 2) {
-            m_bumon->setText(QStringLiteral("全科目に%1部門設定").arg(m_info.BumonCnt));
-        } else {
-            m_bumon->setText(kNotSet);
-        }
-        m_siten->setText(m_info.Siten != 0 ? QStringLiteral("%1支店設定").arg(m_info.SitenCnt) : kNotSet);
-        m_siwake->setText(hasData ? QStringLiteral("%1件").arg(m_info.Siwake) : kNotSet);
+        return;
     }
-    const bool okShown = (m_editAllowed || m_statusBoxShown) && status != 0 && status != 10;
-    m_ok->setVisible(okShown);
-    m_ok->setDefault(okShown);
-    m_cancel->setText(okShown ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
-    m_cancel->setDefault(!okShown);
+    if (m_info.Bumon == 1) {
+        m_bumon->setText(QStringLiteral("損益のみに%1部門設定").arg(m_info.BumonCnt));
+    } else if (m_info.Bumon == 2) {
+        m_bumon->setText(QStringLiteral("全科目に%1部門設定").arg(m_info.BumonCnt));
+    } else {
+        m_bumon->setText(kNotSet);
+    }
+    m_siten->setText(m_info.Siten != 0 ? QStringLiteral("%1支店設定").arg(m_info.SitenCnt) : kNotSet);
+    m_siwake->setText(hasData ? QStringLiteral("%1件").arg(m_info.Siwake) : kNotSet);
 }
 
 int TDataSyosaiInfoBox::Execute(const TDataListRec& row, const std::string& folder, int updateLock, int readOnly,

@@ -48,6 +48,10 @@ protected:
 
 private:
     void buildControls();
+    // The folder's information into m_info (status 0 when it cannot be read); whether the folder
+    // holds the company database.
+    bool readInfo(const std::string& folder);
+    void showBasicValues(const TDataListRec& row, const std::string& displayName, bool locked, bool hasData);
     void okClicked();
     QLabel* addValue(QFormLayout* form, const QString& caption, const char* name);
 

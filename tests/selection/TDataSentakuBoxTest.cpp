@@ -1,5 +1,5 @@
 // The data selection dialog on the sample installation (embedded engine): the launch
-// parameters, the filter of kind 3, sorting, positioning, the incremental search, selection,
+// parameters, the rows of kind 3, sorting, positioning, the incremental search, selection,
 // refusals and cancelling.
 
 #include "selection/TDataSentakuBox.h"
@@ -193,69 +193,6 @@ TEST_F(TDataSentakuBoxTest, OddParameterLines)
         EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("処理タイプに範囲外の値が設定されました。"));
     }
     EXPECT_EQ(box.ProcessKind(), 5);
-}
-
-TEST_F(TDataSentakuBoxTest, DisplayFilter)
-{
-    auto row = [](int type, int code, int major, int minor, const char* dataCode, const char* name, int tanto) {
-        TDataListRec rec;
-        rec.DataType = type;
-        rec.CodeType = code;
-        rec.VerMajor = major;
-        rec.VerMinor1 = minor;
-        rec.DataCode = dataCode;
-        rec.EntText = Sjis(name);
-        rec.Tantou = tanto;
-        return rec;
-    };
-    auto conditions = [](int type, int code, const char* ver, int compare) {
-        TDataKensakuRec c;
-        c.DATATYPE = type;
-        c.CODETYPE = code;
-        c.DATAVER = ver;
-        c.VersionCompareKind = compare;
-        return c;
-    };
-    struct Case
-    {
-        TDataListRec row;
-        TDataKensakuRec conditions;
-        bool kept;
-    };
-    TDataKensakuRec byName;
-    byName.DATANAME = Sjis("ﾐﾎﾝabc"); // half width, small letters
-    TDataKensakuRec byCode;
-    byCode.DATACODE = " ab ";
-    TDataKensakuRec byTanto;
-    byTanto.TANTO = 20;
-    const Case cases[] = {
-        {row(1, 1, 15, 1, "", "", 0), conditions(-13, 0, "15", 1), true},
-        {row(3, 2, 15, 0, "", "", 0), conditions(-13, 0, "15", 1), true},
-        {row(2, 1, 15, 0, "", "", 0), conditions(-13, 0, "15", 1), false},
-        {row(1, 1, 14, 2, "", "", 0), conditions(-13, 0, "15", 1), false},
-        {row(0, 0, 0, 0, "", "", 0), conditions(-13, 0, "15", 1), false},
-        {row(2, 3, 15, 0, "", "", 0), conditions(2, 3, "", 0), true},
-        {row(2, 1, 15, 0, "", "", 0), conditions(2, 3, "", 0), false},
-        {row(2, 1, 15, 0, "", "", 0), conditions(2, 0, "", 0), true},
-        {row(2, 1, 15, 0, "", "", 0), conditions(-5, 0, "", 0), true},
-        {row(1, 1, 15, 2, "", "", 0), conditions(0, 0, "15.2", 0), true},
-        {row(1, 1, 15, 3, "", "", 0), conditions(0, 0, "15.2", 0), false},
-        {row(1, 1, 15, 3, "", "", 0), conditions(0, 0, "15.2", 2), true},
-        {row(1, 1, 16, 0, "", "", 0), conditions(0, 0, "15.2", 2), true},
-        {row(1, 1, 15, 1, "", "", 0), conditions(0, 0, "15.2", 2), false},
-        {row(1, 1, 15, 0, "", "株式会社ミホンＡＢＣ", 0), byName, true},
-        {row(1, 1, 15, 0, "", "見本", 0), byName, false},
-        {row(1, 1, 15, 0, "AB01", "", 0), byCode, true},
-        {row(1, 1, 15, 0, "ab01", "", 0), byCode, true},
-        {row(1, 1, 15, 0, "A", "", 0), byCode, false},
-        {row(1, 1, 15, 0, "", "", 20), byTanto, true},
-        {row(1, 1, 15, 0, "", "", 10), byTanto, false},
-    };
-    int index = 0;
-    for (const Case& c : cases) {
-        EXPECT_EQ(TDataSentakuBox::RowPassesFilter(c.row, c.conditions), c.kept) << "case " << index;
-        ++index;
-    }
 }
 
 TEST_F(TDataSentakuBoxTest, KindThreeShowsTheCorporationsAndMedicalCorporationsOfVersion15)

@@ -15,11 +15,11 @@
 
 class QTableView;
 
+namespace rendo {
+
 namespace Ui {
 class TDataSentakuBox;
 }
-
-namespace rendo {
 
 class DataSentakuModel;
 class TDataListGrid;

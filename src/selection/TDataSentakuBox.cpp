@@ -469,19 +469,26 @@ void TDataSentakuBox::InfoPressed()
         ShowNotResponding();
         return;
     }
-    const int row = m_grid->CurrentRow();
+    int row = m_grid->CurrentRow();
+    if (!m_loaded->DataSetOf(row)) {
+        return;
+    }
+    TDataDetailsWriteBack writeBack(m_loaded->List(), TDataSession::Current());
+    if (writeBack.FindsDamage(*m_loaded->Record(row))) {
+        m_loaded->MarkDamaged(row);
+        DataListRefreshRow(row);
+        // The refresh may have rebuilt the members (or emptied the slot): the row is looked up again.
+        row = m_grid->CurrentRow();
+    }
     TDataSentakuRec* parent = m_loaded->DataSetOf(row);
-    if (!parent) {
+    TDataListRec* found = m_loaded->Record(row);
+    if (!parent || !found) {
+        m_ui->DataListGrid->setFocus();
         return;
     }
     const int child = m_model->childIndex(row);
-    TDataListRec& rec = *m_loaded->Record(row);
+    TDataListRec& rec = *found;
     const std::string folder = rec.LocalPath;
-    TDataDetailsWriteBack writeBack(m_loaded->List(), TDataSession::Current());
-    if (writeBack.FindsDamage(rec)) {
-        m_loaded->MarkDamaged(row);
-        DataListRefreshRow(row);
-    }
     TDataSyosaiInfoBox details(this);
     // The folder is read as it is spelled (paths are case-sensitive here); the dialog shows it
     // in capitals.

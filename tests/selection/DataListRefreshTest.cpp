@@ -15,15 +15,19 @@
 #include "demo/DemoText.h"
 #include "selection/DataSentakuModel.h"
 #include "selection/TDataSentakuBox.h"
+#include "selection/TDataSyosaiInfoBox.h"
 #include "shell/AppEnvironment.h"
 #include "shell/TAppInfoRec.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -257,6 +261,50 @@ TEST_F(DataListRefreshTest, ConsolidatedRowWithADamagedMemberIsOnlyShownRed)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(std::get<2>(rows[0]), 1) << "the consolidation is shown damaged";
     EXPECT_EQ(SqlColumn("SELECT DATA_STATUS FROM DATALIST WHERE REC=110").at(0), "0");
+}
+
+// The details of a member row that the data check finds damaged: the refresh that follows rebuilds the
+// consolidation's members, and the details show the member as the refresh left it, not a record the
+// rebuild has freed.
+TEST_F(DataListRefreshTest, DetailsOfAMemberFoundDamagedShowTheRebuiltMember)
+{
+    constexpr int kRec = 110;
+    const std::string folder = slotFolder(kRec);
+    companyFolder(folder);
+    companyFolder(folder + "/0001");
+    nameSlot(kRec, "合算テスト", 2, folder);
+    SeedChild(kRec, 1, Sjis("旧本店"), folder + "/0001");
+    refreshThroughTheButton();
+    DataSentakuModel* model = m_box->model();
+    int memberRow = -1;
+    for (int row = 0; row < model->rowCount() && memberRow < 0; ++row) {
+        if (model->record(row)->Rec == kRec && model->childIndex(row) >= 0) {
+            memberRow = row;
+        }
+    }
+    ASSERT_GE(memberRow, 0);
+    const std::string member = model->record(memberRow)->LocalPath;
+    const QString memberName = FromCp932(model->record(memberRow)->EntText);
+    ASSERT_FALSE(memberName.isEmpty());
+    TDM::SetDataCheckHook(
+        [member](const std::string&, const std::string& path, int) { return path == member ? 0 : 1; });
+    m_messages.clear();
+
+    QString shownName;
+    bool detailsShown = false;
+    QTimer::singleShot(300, [&] {
+        auto* details = qobject_cast<TDataSyosaiInfoBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(details, nullptr);
+        detailsShown = true;
+        shownName = details->findChild<QLineEdit*>(QStringLiteral("edtDataListName"))->text();
+        QTest::mouseClick(details->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    m_box->grid()->setCurrentIndex(model->index(memberRow, DataSentakuModel::ColName));
+    m_box->InfoPressed();
+
+    ASSERT_TRUE(detailsShown);
+    EXPECT_EQ(shownName, memberName);
+    EXPECT_EQ(model->record(m_box->grid()->currentIndex().row())->LocalPath, member);
 }
 
 TEST_F(DataListRefreshTest, SharedRowHeldHereIsWrittenToTheServerList)

@@ -5,7 +5,6 @@
 #include "HeadlessMessageService.h"
 #include "ProgramStartup.h"
 #include "TerminationSignals.h"
-#include "data/DataSetChecks.h"
 #include "data/DataSetHolderLock.h"
 #include "data/DbErrorLog.h"
 #include "data/EraTableLoader.h"
@@ -184,17 +183,12 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
                    .arg(FromCp932(TrimZenkaku(folder))));
         return Failed;
     }
-    int state = -1;
-    try {
-        state = CheckDataAtPath(folder);
-    } catch (const std::exception&) {
-        state = RunDataCheck(Shared().DatabaseHost, folder, 0, 0) == 0 ? -3 : -1;
-    }
-    if (state == 0) {
+    const int state = CheckDataAtPathOrDamage(folder, Shared().DatabaseHost);
+    if (state == TDataCheck::NoDatabase) {
         Refuse(QStringLiteral("選択したパスにはデータが存在しません。\r"));
         return Failed;
     }
-    if (state != 1 || endRequested()) {
+    if (state != TDataCheck::Usable || endRequested()) {
         return Failed;
     }
     Shared().CurrentDataPath = TrimZenkaku(folder);

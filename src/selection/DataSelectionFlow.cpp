@@ -3,10 +3,10 @@
 #include "DataFolderChecks.h"
 #include "DataListTables.h"
 #include "data/DataPaths.h"
-#include "data/DataStatus.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "util/Cp932.h"
 #include "util/ShiftJisText.h"
 

@@ -4,9 +4,9 @@
 #include "TDataListRowRefresh.h"
 #include "TDataSentakuListCtl.h"
 #include "data/DataSetChecks.h"
-#include "data/DataStatus.h"
 #include "data/SharedSettings.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "util/ShiftJisText.h"
 
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "DataFolderChecks.h"
 #include "TDataListRowRefresh.h"
-#include "data/DataStatus.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 
 #include <utility>
 

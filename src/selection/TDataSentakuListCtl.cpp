@@ -2,10 +2,10 @@
 
 #include "DataListTables.h"
 #include "data/DataListKey.h"
-#include "data/DataStatus.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
+#include "data/TDataStatus.h"
 #include "data/firebird/FbError.h"
 #include "data/firebird/TransactionScope.h"
 #include "data/firebird/WriteConflictRetry.h"

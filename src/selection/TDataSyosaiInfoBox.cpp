@@ -2,11 +2,11 @@
 
 #include "DataListTables.h"
 #include "data/DataPaths.h"
-#include "data/DataStatus.h"
 #include "data/OperatorRights.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "ui/DialogFont.h"
 #include "util/Cp932.h"
 #include "util/MessageService.h"

@@ -3,7 +3,7 @@
 #include "FbErrorText.h"
 #include "SharedSettings.h"
 #include "firebird/FbError.h"
-#include "platform/ScratchFile.h"
+#include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
 
 #include <QDateTime>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rendo {
@@ -79,43 +78,28 @@ void AppendToLog(const std::string& path, const std::string& bytes)
 }
 
 // The last-error file is replaced whole, so a reader never sees half of it. It keeps the mode
-// it had; a new one gets the user's usual mode.
+// it had; a new one gets the user's usual mode. Once renamed it counts as written, whether or
+// not its folder could be flushed.
 void ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    const std::filesystem::path target(path);
-    std::string temp;
-    mode_t mode = 0;
-    const int fd = CreateScratchFile(target.parent_path().string(), target.filename().string() + ".", temp, mode);
-    if (fd < 0) {
-        throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(errno));
+    using Step = AtomicFileWriter::Step;
+    AtomicFileWriter writer(path, FileModeRule::keepOrCreate());
+    AtomicFileWriter::Result result = writer.open();
+    if (!result.ok()) {
+        throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(result.error));
     }
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
+    result = writer.write(bytes);
+    if (result.ok()) {
+        result = writer.commit();
     }
-    try {
-        if (::fchmod(fd, mode) != 0) {
-            throw std::runtime_error("cannot set the mode of " + temp + ": " + std::strerror(errno));
-        }
-        WriteAll(fd, bytes, temp);
-        if (::fsync(fd) != 0) {
-            throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
+    if (result.replaced()) {
+        return;
     }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
+    if (result.step == Step::Rename) {
+        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(result.error));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(err));
-    }
+    const std::string what = result.step == Step::SetMode ? "cannot set the mode of " : "cannot write ";
+    throw std::runtime_error(what + writer.scratchPath() + ": " + std::strerror(result.error));
 }
 
 void WriteLogFiles(const std::string& lines)

@@ -12,9 +12,10 @@
 #include "firebird/FbError.h"
 #include "firebird/FbStatement.h"
 #include "firebird/TransactionScope.h"
-#include "platform/ScratchFile.h"
+#include "platform/InfoFileLock.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/SystemFolders.h"
+#include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
 #include "util/DateTexts.h"
 #include "util/IniFile.h"
@@ -24,16 +25,10 @@
 
 #include <QString>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -203,82 +198,11 @@ QString ServerGoneText()
                           "共有サーバー上のデータ領域が削除された可能性があります。\r処理を中止します。");
 }
 
-// The advisory lock of a data folder's information file, held around each
-// read-modify-replace of the file so that two operators cannot overwrite each other's keys.
-// The lock file beside it is made when missing and removed again while still held, so
-// that none is left in the folder; a lock taken on a file that was removed meanwhile is
-// let go and taken afresh. A link or special file in its place is never followed or
-// waited on. An operator who cannot get the lock within kWait gives up (the write fails).
-class InfoFileLock
+// The lock file of a data folder's information file, beside it.
+std::string InfoLockPath(const std::string& folder)
 {
-public:
-    explicit InfoFileLock(const std::string& folder)
-        : m_path(JoinDataPath(folder, std::string(".") + TDataInfomation::kIniFileName + ".lock"))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!tryLock()) {
-            if (m_unusable || std::chrono::steady_clock::now() >= deadline) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~InfoFileLock()
-    {
-        if (m_fd >= 0) {
-            ::unlink(m_path.c_str());
-            ::close(m_fd);
-        }
-    }
-    InfoFileLock(const InfoFileLock&) = delete;
-    InfoFileLock& operator=(const InfoFileLock&) = delete;
-
-    bool held() const { return m_fd >= 0; }
-
-private:
-    static constexpr std::chrono::seconds kWait{10};
-
-    bool tryLock()
-    {
-        constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        int fd = ::open(m_path.c_str(), kFlags | O_CREAT | O_EXCL, 0444);
-        if (fd >= 0) {
-            // It holds nothing; everyone who may edit the folder must be able to open it.
-            ::fchmod(fd, 0444);
-        } else if (errno == EEXIST) {
-            fd = ::open(m_path.c_str(), kFlags);
-        }
-        if (fd < 0) {
-            // Gone again (released meanwhile), or not openable now (the creator's mode
-            // until it is released): try again. A missing folder cannot be waited out.
-            m_unusable = errno != ENOENT && errno != EACCES && errno != EEXIST;
-            std::error_code ec;
-            m_unusable = m_unusable || !fs::is_directory(fs::path(m_path).parent_path(), ec);
-            return false;
-        }
-        struct stat opened = {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            m_unusable = true;
-            return false;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return false;
-        }
-        struct stat named = {};
-        if (::lstat(m_path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-            ::close(fd); // removed by its holder before we locked it
-            return false;
-        }
-        m_fd = fd;
-        return true;
-    }
-
-    std::string m_path;
-    int m_fd = -1;
-    bool m_unusable = false;
-};
+    return JoinDataPath(folder, std::string(".") + TDataInfomation::kIniFileName + ".lock");
+}
 
 } // namespace
 
@@ -671,7 +595,7 @@ bool TDataInfomation::editIniFile(const std::string& path, const std::vector<Ini
     // Under the folder's lock, so that operators editing the same file at the same time
     // each keep their keys; the edit is one replacement of the file, and a link or special
     // file planted in its place is replaced, never written through.
-    const InfoFileLock lock(path);
+    const InfoFileLock lock(InfoLockPath(path));
     if (!lock.held()) {
         return false;
     }
@@ -943,7 +867,7 @@ bool TDataInfomation::copyDatabaseFiles(const std::string& fromFolder, const std
         bool copied = false;
         if (SameTextAsciiCase(name, kIniFileName)) {
             // Replaces the information file there, so under that folder's lock.
-            const InfoFileLock lock(toFolder);
+            const InfoFileLock lock(InfoLockPath(toFolder));
             copied = lock.held() && CopyOneFile(entry.path().string(), destination, nullptr);
         } else {
             copied = CopyOneFile(entry.path().string(), destination, nullptr);
@@ -954,7 +878,7 @@ bool TDataInfomation::copyDatabaseFiles(const std::string& fromFolder, const std
         copiedDatabase = copiedDatabase || SameTextAsciiCase(name, dbFile);
     }
     // The copies are flushed by the copy itself; this makes their names durable too.
-    SyncFolder(toFolder);
+    AtomicFileWriter::flushFolder(toFolder);
     return copiedDatabase;
 }
 

@@ -2,7 +2,7 @@
 
 #include "data/SharedSettings.h"
 #include "export/XmlSaveError.h"
-#include "platform/ScratchFile.h"
+#include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
 
 #include <algorithm>
@@ -20,8 +20,6 @@ namespace rendo {
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
-constexpr std::size_t kCopyBlock = 8 << 20;
-constexpr std::size_t kWritebackStep = 16 << 20;
 constexpr std::string_view kLineEnd = "\r\n";
 
 QString pathText(const std::string& path)
@@ -48,6 +46,31 @@ bool writeAll(int fd, const char* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The message of a failed step of replacing the file at path with the spool's bytes.
+QString saveErrorText(const std::string& path, const AtomicFileWriter::Result& result)
+{
+    using Step = AtomicFileWriter::Step;
+    const QString file = pathText(path);
+    const QString reason = errnoText(result.error);
+    switch (result.step) {
+    case Step::Inspect:
+    case Step::Create:
+        return QStringLiteral("ファイル「%1」を保存できません。一時ファイルを作成できません。(%2)").arg(file, reason);
+    case Step::OpenFolder:
+    case Step::FlushFolder:
+        return QStringLiteral("ファイル「%1」を保存しましたが、フォルダの書き出しに失敗しました。(%2)")
+            .arg(file, reason);
+    default:
+        break;
+    }
+    const char* step = result.step == Step::ReadSource ? "一時ファイルを読み込めません。"
+                       : result.step == Step::SetMode  ? "ファイルの属性を設定できません。"
+                       : result.step == Step::Flush    ? "ディスクへの書き出しに失敗しました。"
+                       : result.step == Step::Rename   ? "ファイルを置き換えられません。"
+                                                       : "書き込みに失敗しました。";
+    return QStringLiteral("ファイル「%1」を保存できません。%2(%3)").arg(file, QString::fromUtf8(step), reason);
 }
 
 // Byte classes of XML names as the reader accepts them: letters, '_' and ':' may start a
@@ -338,88 +361,18 @@ void TXmlSaveDoc::SaveToFile(const std::string& path)
             QStringLiteral("ファイル「%1」を保存できません。同じ名前のフォルダがあります。").arg(pathText(path)));
     }
 
-    const std::filesystem::path targetPath(target);
-    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
-    std::string temp;
-    mode_t mode = 0;
-    const std::string scratchPrefix = "." + targetPath.filename().string() + ".";
-    RemoveStaleScratchFiles(folder, scratchPrefix);
-    const int fd = CreateScratchFile(folder, scratchPrefix, temp, mode);
-    if (fd < 0) {
-        const int err = errno;
-        throw XmlSaveError(QStringLiteral("ファイル「%1」を保存できません。一時ファイルを作成できません。(%2)")
-                               .arg(pathText(path), errnoText(err)));
+    // A replaced file keeps its mode; a new one gets the user's usual mode.
+    AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+    AtomicFileWriter::removeLeftovers(target);
+    AtomicFileWriter::Result result = writer.open();
+    if (result.ok()) {
+        result = writer.copyFrom(m_spool, m_spoolSize);
     }
-    if (exists) {
-        mode = st.st_mode & 07777; // a replaced file keeps its mode
+    if (result.ok()) {
+        result = writer.commit();
     }
-    auto failed = [&](const char* step, int err, bool open) {
-        if (open) {
-            ::close(fd);
-        }
-        ::unlink(temp.c_str());
-        return XmlSaveError(QStringLiteral("ファイル「%1」を保存できません。%2(%3)")
-                                .arg(pathText(path), QString::fromUtf8(step), errnoText(err)));
-    };
-    // The kernel copies the spool where it can; writeback of what is copied starts at once,
-    // so that the final fsync waits for the last blocks only.
-    off_t offset = 0;
-    off_t synced = 0;
-    bool inKernel = true;
-    std::vector<char> chunk;
-    while (static_cast<std::uint64_t>(offset) < m_spoolSize) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(m_spoolSize - static_cast<std::uint64_t>(offset), kCopyBlock));
-        if (inKernel) {
-            // Moves offset on by what it copied.
-            const ssize_t n = ::copy_file_range(m_spool, &offset, fd, nullptr, want, 0);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                          errno == EBADF || errno == EPERM)) {
-                inKernel = false; // file systems that cannot: copy through memory from here on
-                continue;
-            }
-            if (n <= 0) {
-                throw failed("書き込みに失敗しました。", n < 0 ? errno : EIO, true);
-            }
-        } else {
-            chunk.resize(kCopyBlock);
-            const ssize_t n = ::pread(m_spool, chunk.data(), want, offset);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                throw failed("一時ファイルを読み込めません。", n < 0 ? errno : EIO, true);
-            }
-            if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n))) {
-                throw failed("書き込みに失敗しました。", errno, true);
-            }
-            offset += n;
-        }
-        if (offset - synced >= static_cast<off_t>(kWritebackStep)) {
-            // Only a hint: a file system that cannot start writeback early is flushed by fsync.
-            ::sync_file_range(fd, synced, offset - synced, SYNC_FILE_RANGE_WRITE);
-            synced = offset;
-        }
-    }
-    if (::fchmod(fd, mode) != 0) {
-        throw failed("ファイルの属性を設定できません。", errno, true);
-    }
-    if (::fsync(fd) != 0) {
-        throw failed("ディスクへの書き出しに失敗しました。", errno, true);
-    }
-    if (::close(fd) != 0) {
-        throw failed("書き込みに失敗しました。", errno, false);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        throw failed("ファイルを置き換えられません。", errno, false);
-    }
-    // Make the rename itself durable.
-    if (const int err = SyncFolder(folder); err != 0) {
-        throw XmlSaveError(QStringLiteral("ファイル「%1」を保存しましたが、フォルダの書き出しに失敗しました。(%2)")
-                               .arg(pathText(path), errnoText(err)));
+    if (!result.ok()) {
+        throw XmlSaveError(saveErrorText(path, result));
     }
 }
 

@@ -7,12 +7,17 @@
 #include "data/firebird/FbError.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/TransactionScope.h"
+#include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
 
-#include <QSaveFile>
+#include <QCoreApplication>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <system_error>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -33,6 +38,32 @@ const std::string& Key()
 std::string SettingsFile()
 {
     return Shared().TempFolder.empty() ? std::string() : Shared().TempFolder + "/MbRendo.ini";
+}
+
+// Replaces the settings file whole (AtomicFileWriter); through a link, the file it points at.
+// A replaced file keeps its mode, a new one gets the user's usual mode. Empty, or why not.
+QString ReplaceSettingsFile(const std::string& path, const std::string& bytes)
+{
+    // A link that leads nowhere is replaced itself.
+    std::error_code ec;
+    std::string target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(path, ec);
+        target = ec ? path : real.string();
+    }
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable")
+            .arg(QString::fromStdString(target));
+    }
+    AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+    AtomicFileWriter::Result result = writer.open();
+    if (result.ok()) {
+        result = writer.write(bytes);
+    }
+    if (result.ok()) {
+        result = writer.commit();
+    }
+    return result.replaced() ? QString() : QString::fromLocal8Bit(std::strerror(result.error));
 }
 
 } // namespace
@@ -69,11 +100,8 @@ bool MoveStatementSettingsToFile()
             ShowErrorDetail(message, QStringLiteral("一時フォルダがありません。"), MessageKind::Error);
             return false;
         }
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(memo.data(), static_cast<qint64>(memo.size())) != static_cast<qint64>(memo.size()) ||
-            !file.commit()) {
-            ShowErrorDetail(message, file.errorString(), MessageKind::Error);
+        if (const QString failed = ReplaceSettingsFile(path, memo); !failed.isEmpty()) {
+            ShowErrorDetail(message, failed, MessageKind::Error);
             return false;
         }
         return true;

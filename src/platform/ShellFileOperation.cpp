@@ -1,13 +1,16 @@
 #include "ShellFileOperation.h"
 
-#include "ScratchFile.h"
+#include "util/AtomicFileWriter.h"
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
-#include <random>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace rendo {
@@ -126,53 +129,38 @@ bool resolveTargets(const std::string& normal, Targets& targets, QString* error)
     return true;
 }
 
-std::string scratchName(const std::string& folder)
+std::error_code codeOf(const AtomicFileWriter::Result& result)
 {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-    std::string name = ".~rendo-";
-    for (int i = 0; i < 12; ++i) {
-        name += digits[generator() % 16];
-    }
-    return join(folder, name + ".tmp");
+    return result.ok() ? std::error_code() : std::error_code(result.error, std::generic_category());
 }
 
-// Builds the new entry beside the target under a scratch name and renames it over the
-// target, so an existing file (or link) is replaced as a whole and never written through.
-// A file's contents reach the disk before the rename and the rename before success is
-// reported, so that a crash leaves the old file or the whole new one, never a copy that
-// was reported done but is empty.
-template <typename Make>
-bool replaceWith(const std::string& target, bool isFile, Make make, std::error_code& ec)
+// Copies a file's contents, mode and modification time (as a copy by the shell does) over
+// target, which is replaced as a whole (AtomicFileWriter) and never written through: a crash
+// leaves the old file or the whole new one, never a copy that was reported done but is empty.
+std::error_code replaceWithCopy(const std::string& from, const std::string& target)
 {
-    const std::string folder = parentOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string scratch = scratchName(folder);
-        ec.clear();
-        make(scratch, ec);
-        if (ec == std::errc::file_exists) {
-            continue;
-        }
-        if (!ec && isFile) {
-            if (const int err = SyncFile(scratch); err != 0) {
-                ec.assign(err, std::generic_category());
-            }
-        }
-        if (!ec) {
-            fs::rename(scratch, target, ec);
-        }
-        if (ec) {
-            std::error_code ignored;
-            fs::remove(scratch, ignored);
-            return false;
-        }
-        if (const int err = SyncFolder(folder); err != 0) {
-            ec.assign(err, std::generic_category());
-            return false;
-        }
-        return true;
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return {errno, std::generic_category()};
     }
-    return false;
+    struct stat st = {};
+    if (::fstat(source, &st) != 0) {
+        const std::error_code ec(errno, std::generic_category());
+        ::close(source);
+        return ec;
+    }
+    AtomicFileWriter writer(target, FileModeRule::exactly(st.st_mode));
+    AtomicFileWriter::Result result = writer.open();
+    if (result.ok()) {
+        result = writer.copyFrom(source, static_cast<std::uint64_t>(st.st_size));
+    }
+    ::close(source);
+    if (result.ok()) {
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::futimens(writer.descriptor(), times);
+        result = writer.commit();
+    }
+    return codeOf(result);
 }
 
 bool copyFileContents(const std::string& from, const std::string& to, QString* error)
@@ -185,18 +173,8 @@ bool copyFileContents(const std::string& from, const std::string& to, QString* e
     if (fs::exists(target) && !fs::is_symlink(target) && fs::equivalent(from, to, ec)) {
         return fail(error, QStringLiteral("コピー元とコピー先が同じファイルです。(%1)").arg(shown(to)));
     }
-    const bool done = replaceWith(
-        to, true,
-        [&from](const std::string& scratch, std::error_code& made) {
-            fs::copy_file(from, scratch, fs::copy_options::none, made);
-            if (!made) {
-                // Keep the modification time, as a copy by the shell does.
-                std::error_code ignored;
-                fs::last_write_time(scratch, fs::last_write_time(from, ignored), ignored);
-            }
-        },
-        ec);
-    if (!done) {
+    ec = replaceWithCopy(from, to);
+    if (ec) {
         return fail(error, QStringLiteral("%1 を %2 にコピーできません。(%3)").arg(shown(from), shown(to), reason(ec)));
     }
     return true;
@@ -209,12 +187,11 @@ bool copyLink(const std::string& from, const std::string& to, QString* error)
     if (!ec && fs::is_directory(linkStatus(to))) {
         return fail(error, QStringLiteral("%1 と同じ名前のフォルダがあります。").arg(shown(to)));
     }
-    if (ec || !replaceWith(
-                  to, false,
-                  [&linkTarget](const std::string& scratch, std::error_code& made) {
-                      fs::create_symlink(linkTarget, scratch, made);
-                  },
-                  ec)) {
+    if (!ec) {
+        // An existing entry is replaced as a whole, never written through.
+        ec = codeOf(AtomicFileWriter::replaceWithLink(to, linkTarget.string()));
+    }
+    if (ec) {
         return fail(error, QStringLiteral("%1 を %2 にコピーできません。(%3)").arg(shown(from), shown(to), reason(ec)));
     }
     return true;
@@ -250,7 +227,7 @@ bool copyTree(const std::string& from, const std::string& to, QString* error)
     fs::permissions(to, followedStatus(from).permissions(), ec);
     // The new folder's own entry in its parent, as each file's entry in it is already.
     if (created) {
-        if (const int err = SyncFolder(parentOf(to)); err != 0) {
+        if (const int err = AtomicFileWriter::flushFolder(parentOf(to)); err != 0) {
             return fail(error, QStringLiteral("フォルダ %1 をディスクに書き出せません。(%2)")
                                    .arg(shown(to), reason(std::error_code(err, std::generic_category()))));
         }

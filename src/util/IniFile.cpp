@@ -1,5 +1,6 @@
 #include "util/IniFile.h"
 
+#include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
 #include "util/ShiftJisText.h"
 
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -366,22 +366,6 @@ ReadResult readWholeFile(const std::string& path, bool followLinks, std::string&
     return ReadResult::Ok;
 }
 
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A value that would not read back as itself (blanks at either end, or enclosing quotes
 // that reading would strip) is written inside one pair of double quotes.
 std::string keyLineFor(std::string_view key, std::string_view value)
@@ -598,29 +582,37 @@ bool IniFile::writeInteger(std::string_view section, std::string_view key, long 
 
 namespace {
 
-// Creates a new temporary file beside target: a random name, never an existing entry.
-int createTemporary(const std::string& folder, const std::string& name, mode_t mode, std::string& temp)
+// The message of a failed step of replacing the file at path.
+QString replaceError(const std::string& path, const std::string& folder, const AtomicFileWriter::Result& result)
 {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + "/." + name + ".";
-        for (int i = 0; i < 6; ++i) {
-            temp += kLetters[random() % (sizeof kLetters - 1)];
-        }
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+    using Step = AtomicFileWriter::Step;
+    const QString file = pathText(path);
+    switch (result.step) {
+    case Step::Inspect:
+        return QStringLiteral("設定ファイル「%1」を確認できません。(%2)").arg(file, errnoText(result.error));
+    case Step::Create:
+        return result.error == ENOENT
+                   ? QStringLiteral("設定ファイル「%1」を書き込めません。フォルダ「%2」がありません。")
+                         .arg(file, pathText(folder))
+                   : QStringLiteral("設定ファイル「%1」を書き込めません。一時ファイルを作成できません。(%2)")
+                         .arg(file, errnoText(result.error));
+    case Step::FlushFolder:
+        return QStringLiteral("設定ファイル「%1」を書き込みましたが、フォルダの書き出しに失敗しました。(%2)")
+            .arg(file, errnoText(result.error));
+    default:
+        break;
     }
-    errno = EEXIST;
-    return -1;
+    const char* step = result.step == Step::SetMode  ? "ファイルの属性を設定できません。"
+                       : result.step == Step::Flush  ? "ディスクへの書き出しに失敗しました。"
+                       : result.step == Step::Rename ? "ファイルを置き換えられません。"
+                                                     : "書き込みに失敗しました。";
+    return QStringLiteral("設定ファイル「%1」を書き込めません。%2(%3)")
+        .arg(file, QString::fromUtf8(step), errnoText(result.error));
 }
 
-// Replaces the file at path with content: a temporary file in the same folder is written,
-// flushed and given its mode, then renamed over the old one, so readers see either the old
-// or the new file and never a partial one. A new file gets createMode less the umask (the
-// kernel applies it when the file is made); a replaced file keeps its mode and group.
+// Replaces the file at path with content, whole (AtomicFileWriter): readers see either the old
+// or the new file and never a partial one. A new file gets createMode less the umask; a
+// replaced file keeps its mode and group.
 bool replaceFile(const std::string& path, const std::string& content, mode_t createMode, bool followLinks,
                  QString& error)
 {
@@ -639,77 +631,20 @@ bool replaceFile(const std::string& path, const std::string& content, mode_t cre
 
     // Without following links, whatever else stands at the path (a link, a FIFO) is
     // replaced by the new file, never written through.
-    std::optional<mode_t> keptMode;
-    std::optional<gid_t> group;
-    struct stat st = {};
-    if (::lstat(target.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode)) {
-            keptMode = st.st_mode & 07777;
-            group = st.st_gid;
-        }
-    } else if (errno != ENOENT) {
-        error = QStringLiteral("設定ファイル「%1」を確認できません。(%2)").arg(pathText(path), errnoText(errno));
-        return false;
+    AtomicFileWriter writer(target, FileModeRule::keepWithGroupOrCreate(createMode));
+    AtomicFileWriter::Result result = writer.open();
+    if (result.ok()) {
+        result = writer.write(content);
     }
-
-    const std::filesystem::path targetPath(target);
-    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
-    std::string temp;
-    const int fd =
-        createTemporary(folder, targetPath.filename().string(), keptMode ? S_IRUSR | S_IWUSR : createMode & 0777, temp);
-    if (fd < 0) {
-        const int err = errno;
-        error = err == ENOENT ? QStringLiteral("設定ファイル「%1」を書き込めません。フォルダ「%2」がありません。")
-                                    .arg(pathText(path), pathText(folder))
-                              : QStringLiteral("設定ファイル「%1」を書き込めません。一時ファイルを作成できません。(%2)")
-                                    .arg(pathText(path), errnoText(err));
-        return false;
+    if (result.ok()) {
+        result = writer.commit();
     }
-
-    auto fail = [&](const char* step, int err) {
-        ::unlink(temp.c_str());
-        error = QStringLiteral("設定ファイル「%1」を書き込めません。%2(%3)")
-                    .arg(pathText(path), QString::fromUtf8(step), errnoText(err));
-        return false;
-    };
-    if (!writeAll(fd, content)) {
-        const int err = errno;
-        ::close(fd);
-        return fail("書き込みに失敗しました。", err);
+    // A folder that cannot be opened to flush it is left unflushed: the file is written.
+    if (result.ok() || result.step == AtomicFileWriter::Step::OpenFolder) {
+        return true;
     }
-    if (group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
-        // Keeping the old file's group is a courtesy; a user outside that group cannot.
-    }
-    if (keptMode && ::fchmod(fd, *keptMode) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("ファイルの属性を設定できません。", err);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("ディスクへの書き出しに失敗しました。", err);
-    }
-    if (::close(fd) != 0) {
-        return fail("書き込みに失敗しました。", errno);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        return fail("ファイルを置き換えられません。", errno);
-    }
-
-    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        const int rc = ::fsync(dirFd);
-        const int err = errno;
-        ::close(dirFd);
-        if (rc != 0 && err != EINVAL) {
-            error = QStringLiteral("設定ファイル「%1」を書き込みましたが、フォルダの書き出しに失敗しました。(%2)")
-                        .arg(pathText(path), errnoText(err));
-            return false;
-        }
-    }
-    return true;
+    error = replaceError(path, writer.folder(), result);
+    return false;
 }
 
 } // namespace

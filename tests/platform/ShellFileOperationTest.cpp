@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -413,6 +414,32 @@ TEST(CopyOneFileTest, ReplacesOneFileAndNeedsItsFolder)
     EXPECT_FALSE(CopyOneFile(tree.at("a.txt"), tree.at("a.txt"), &error));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"a.txt", "b.txt", "folder/"}));
     EXPECT_EQ(tree.read("a.txt"), "a");
+}
+
+// A copy has the source's mode exactly, whatever the umask and whatever mode the file it
+// replaces had; a source nobody may read is still copied whole (the copy is flushed through
+// the descriptor that wrote it).
+TEST(CopyOneFileTest, TheCopyHasTheSourcesModeExactly)
+{
+    for (const fs::perms mode : {fs::perms(0644), fs::perms(0755), fs::perms(0200), fs::perms(0000)}) {
+        TempTree tree;
+        tree.write("a.txt", "contents");
+        tree.write("b.txt", "earlier");
+        fs::permissions(tree.at("a.txt"), mode);
+        fs::permissions(tree.at("b.txt"), fs::perms(0600));
+        const mode_t saved = ::umask(077);
+        QString error;
+        const bool copied = CopyOneFile(tree.at("a.txt"), tree.at("b.txt"), &error);
+        ::umask(saved);
+        if (!copied && ::geteuid() != 0 && (mode & fs::perms::owner_read) == fs::perms::none) {
+            continue; // only root reads a file without read permission
+        }
+        ASSERT_TRUE(copied) << error.toStdString();
+        EXPECT_EQ(fs::status(tree.at("b.txt")).permissions(), mode) << static_cast<int>(mode);
+        fs::permissions(tree.at("b.txt"), fs::perms(0600));
+        EXPECT_EQ(tree.read("b.txt"), "contents");
+        EXPECT_EQ(tree.listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
 }
 
 } // namespace

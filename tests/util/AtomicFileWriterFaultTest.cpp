@@ -1,0 +1,95 @@
+// AtomicFileWriter in a program of its own run under the failing-call shim of tests/faults: the
+// disk fails at each step in turn. A step before the rename leaves the earlier file; a failure
+// after it (flushing the folder) leaves the whole new one; never a scratch file.
+
+#include "util/AtomicFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+using Step = AtomicFileWriter::Step;
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome
+{
+    int step = -1;
+    int error = -1;
+};
+
+Outcome runProbe(const std::string& target, const char* call, int after, const QString& failingPath)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENDO_FAILING_IO));
+    env.insert(QStringLiteral("RENDO_FAIL_CALL"), QString::fromLatin1(call));
+    env.insert(QStringLiteral("RENDO_FAIL_PATH"), failingPath);
+    env.insert(QStringLiteral("RENDO_FAIL_AFTER"), QString::number(after));
+    env.insert(QStringLiteral("RENDO_FAIL_ERRNO"), QStringLiteral("EIO"));
+    // The shim comes before the sanitizer's runtime in a sanitized build.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(RENDO_ATOMIC_WRITE_PROBE), {QString::fromStdString(target), QStringLiteral("new")});
+    Outcome outcome;
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "the probe did not run: " << probe.readAllStandardError().toStdString();
+        return outcome;
+    }
+    const QList<QByteArray> fields = probe.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() == 2) {
+        outcome = {fields[0].toInt(), fields[1].toInt()};
+    }
+    return outcome;
+}
+
+TEST(AtomicFileWriterFaultTest, EachFailingStepLeavesTheEarlierFileOrTheWholeNewOne)
+{
+    struct Case
+    {
+        const char* call;
+        int after; // counted calls that succeed before the one that fails
+        Step step;
+        bool replaced;
+    };
+    // Counted are the calls on the test folder: the scratch file's, then the folder's own.
+    const Case cases[] = {
+        {"write", 0, Step::Write, false},   {"fsync", 0, Step::Flush, false},      {"close", 0, Step::Close, false},
+        {"rename", 0, Step::Rename, false}, {"fsync", 1, Step::FlushFolder, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const std::string target = dir.path().toStdString() + "/target.ini";
+        std::ofstream(target, std::ios::binary) << "earlier";
+        const std::string what = std::string(c.call) + " failing after " + std::to_string(c.after);
+
+        const Outcome outcome = runProbe(target, c.call, c.after, dir.path());
+        EXPECT_EQ(outcome.step, static_cast<int>(c.step)) << what;
+        EXPECT_EQ(outcome.error, EIO) << what;
+        EXPECT_EQ(readBytes(target), c.replaced ? "new" : "earlier") << what;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path().toStdString())) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"target.ini"}) << what;
+    }
+}
+
+} // namespace
+} // namespace rendo

@@ -1,0 +1,224 @@
+#include "util/AtomicFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+using Step = AtomicFileWriter::Step;
+
+class AtomicFileWriterTest : public ::testing::Test
+{
+protected:
+    std::string pathOf(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+    static void writeBytes(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string readBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static mode_t modeOf(const std::string& path)
+    {
+        struct stat st = {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 01000u;
+    }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir.path().toStdString())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static AtomicFileWriter::Result replace(const std::string& target, FileModeRule rule, const std::string& bytes)
+    {
+        AtomicFileWriter writer(target, rule);
+        AtomicFileWriter::Result result = writer.open();
+        if (result.ok()) {
+            result = writer.write(bytes);
+        }
+        return result.ok() ? writer.commit() : result;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// The mode rules: a new file as the umask allows (or exactly as given), a replaced plain file
+// keeping its own, whatever stood in its place otherwise replaced by a new file.
+TEST_F(AtomicFileWriterTest, TheNewFileGetsTheModeItsRuleSays)
+{
+    struct Case
+    {
+        const char* what;
+        FileModeRule rule;
+        std::optional<mode_t> earlier; // the mode of an earlier plain file, none for a new file
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new, usual mode", FileModeRule::keepOrCreate(), std::nullopt, 027, 0640},
+        {"new, owner only", FileModeRule::keepOrCreate(0600), std::nullopt, 022, 0600},
+        {"new, umask off", FileModeRule::keepOrCreate(0644), std::nullopt, 0, 0644},
+        {"replaced keeps", FileModeRule::keepOrCreate(), 0604, 077, 0604},
+        {"replaced keeps, with group", FileModeRule::keepWithGroupOrCreate(0600), 0640, 022, 0640},
+        {"exactly, new", FileModeRule::exactly(0751), std::nullopt, 077, 0751},
+        {"exactly, over another mode", FileModeRule::exactly(0000), 0644, 022, 0000},
+    };
+    for (const Case& c : cases) {
+        const std::string target = pathOf("mode.txt");
+        fs::remove(target);
+        if (c.earlier) {
+            writeBytes(target, "earlier");
+            ::chmod(target.c_str(), *c.earlier);
+        }
+        const mode_t saved = ::umask(c.umask);
+        const AtomicFileWriter::Result result = replace(target, c.rule, "new");
+        ::umask(saved);
+        EXPECT_TRUE(result.ok()) << c.what << ": step " << static_cast<int>(result.step);
+        EXPECT_EQ(modeOf(target), c.expected) << c.what;
+        ::chmod(target.c_str(), 0600);
+        EXPECT_EQ(readBytes(target), "new") << c.what;
+        EXPECT_EQ(entries(), std::vector<std::string>{"mode.txt"}) << c.what;
+    }
+}
+
+// A link in the target's place is replaced by the file, never written through, and what it
+// pointed at keeps its bytes and mode.
+TEST_F(AtomicFileWriterTest, ALinkAtTheTargetIsReplacedNotFollowed)
+{
+    const std::string pointee = pathOf("pointee.txt");
+    writeBytes(pointee, "theirs");
+    ::chmod(pointee.c_str(), 0604);
+    fs::create_symlink(pointee, pathOf("link.txt"));
+    const mode_t saved = ::umask(022);
+    EXPECT_TRUE(replace(pathOf("link.txt"), FileModeRule::keepOrCreate(), "ours").ok());
+    ::umask(saved);
+    EXPECT_FALSE(fs::is_symlink(pathOf("link.txt")));
+    EXPECT_EQ(readBytes(pathOf("link.txt")), "ours");
+    EXPECT_EQ(modeOf(pathOf("link.txt")), 0644u);
+    EXPECT_EQ(readBytes(pointee), "theirs");
+    EXPECT_EQ(modeOf(pointee), 0604u);
+}
+
+// While it is written the new contents sit in an owner-only scratch file beside the target
+// and the target is the earlier file; a writer given up (or failing) leaves exactly that.
+TEST_F(AtomicFileWriterTest, UntilCommitTheEarlierFileStaysAndNothingIsLeftBehind)
+{
+    const std::string target = pathOf("data.ini");
+    writeBytes(target, "earlier");
+    {
+        AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+        ASSERT_TRUE(writer.open().ok());
+        ASSERT_TRUE(writer.write("half of the new").ok());
+        const std::string scratch = fs::path(writer.scratchPath()).filename().string();
+        EXPECT_EQ(scratch.size(), std::string(".data.ini.").size() + 10) << scratch;
+        EXPECT_EQ(scratch.rfind(".data.ini.", 0), 0u) << scratch;
+        EXPECT_EQ(fs::path(writer.scratchPath()).parent_path(), fs::path(m_dir.path().toStdString()));
+        EXPECT_EQ(modeOf(writer.scratchPath()), 0600u);
+        EXPECT_EQ(readBytes(target), "earlier");
+    }
+    EXPECT_EQ(readBytes(target), "earlier");
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.ini"});
+
+    // Failures without the fault shim: a folder that is missing, a folder in the file's place.
+    const AtomicFileWriter::Result missing = replace(pathOf("none/data.ini"), FileModeRule::keepOrCreate(), "x");
+    EXPECT_EQ(missing.step, Step::Create);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(missing.replaced());
+    fs::create_directories(pathOf("busy.ini/inside"));
+    const AtomicFileWriter::Result folder = replace(pathOf("busy.ini"), FileModeRule::keepOrCreate(), "x");
+    EXPECT_EQ(folder.step, Step::Rename);
+    EXPECT_FALSE(folder.replaced());
+    EXPECT_TRUE(fs::is_directory(pathOf("busy.ini/inside")));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"busy.ini", "data.ini"}));
+}
+
+// The first size bytes of the source go in, also past one copy block; a source shorter than
+// that is a failure that leaves the earlier file.
+TEST_F(AtomicFileWriterTest, CopyFromTakesExactlyTheGivenBytes)
+{
+    std::string big(9 << 20, 'a');
+    for (std::size_t i = 0; i < big.size(); i += 4093) {
+        big[i] = static_cast<char>('b' + i % 20);
+    }
+    writeBytes(pathOf("source"), big + "tail not copied");
+    const int source = ::open(pathOf("source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    const std::string target = pathOf("copy");
+    writeBytes(target, "earlier");
+    {
+        AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+        ASSERT_TRUE(writer.open().ok());
+        ASSERT_TRUE(writer.copyFrom(source, big.size()).ok());
+        ASSERT_TRUE(writer.commit().ok());
+    }
+    EXPECT_TRUE(readBytes(target) == big);
+
+    AtomicFileWriter shorter(target, FileModeRule::keepOrCreate());
+    ASSERT_TRUE(shorter.open().ok());
+    const AtomicFileWriter::Result result = shorter.copyFrom(source, big.size() + 1000);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_TRUE(readBytes(target) == big);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"copy", "source"}));
+    ::close(source);
+}
+
+// Scratch files of a process that died (nobody holds them) go; one being written now, other
+// targets' and files that only look alike stay.
+TEST_F(AtomicFileWriterTest, RemoveLeftoversTakesOnlyAbandonedScratchFiles)
+{
+    const std::string target = pathOf("out.xml");
+    writeBytes(pathOf(".out.xml.abandoned0"), "left by a crash");
+    writeBytes(pathOf(".out.xml.short"), "not a scratch name");
+    writeBytes(pathOf(".other.xml.abandoned0"), "another target's");
+    AtomicFileWriter live(target, FileModeRule::keepOrCreate());
+    ASSERT_TRUE(live.open().ok());
+    const std::string liveName = fs::path(live.scratchPath()).filename().string();
+
+    AtomicFileWriter::removeLeftovers(target);
+    std::vector<std::string> expected{".other.xml.abandoned0", ".out.xml.short", liveName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+}
+
+// A link is put in place the same way: over a file, never into a folder in its place.
+TEST_F(AtomicFileWriterTest, ReplaceWithLinkSwapsTheEntryWhole)
+{
+    writeBytes(pathOf("entry"), "a file");
+    EXPECT_TRUE(AtomicFileWriter::replaceWithLink(pathOf("entry"), "somewhere/else").ok());
+    EXPECT_EQ(fs::read_symlink(pathOf("entry")), fs::path("somewhere/else"));
+
+    fs::create_directories(pathOf("folder/inside"));
+    const AtomicFileWriter::Result result = AtomicFileWriter::replaceWithLink(pathOf("folder"), "x");
+    EXPECT_EQ(result.step, Step::Rename);
+    EXPECT_TRUE(fs::is_directory(pathOf("folder/inside")));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"entry", "folder"}));
+}
+
+// Flushing a folder: one that is there, and one that is missing.
+TEST_F(AtomicFileWriterTest, FlushFolderSaysWhatFailed)
+{
+    fs::create_directories(pathOf("real"));
+    EXPECT_EQ(AtomicFileWriter::flushFolder(pathOf("real")), 0);
+    EXPECT_EQ(AtomicFileWriter::flushFolder(pathOf("missing")), ENOENT);
+}
+
+} // namespace
+} // namespace rendo

@@ -159,7 +159,7 @@ void ReportDbError(const DbErrorInfo& error, const QString& where, const QString
 
     if (!text.isEmpty()) {
         if (g_fatal) {
-            if (Shared().ConnectionMode == 0) {
+            if (Shared().ConnectionMode == TConnectionMode::StandAlone) {
                 text += QString::fromUtf8("\r※注意 共有サーバーのデータ利用時は自動保管されません。\r");
             }
             ShowMessage(MessageKind::Error, text, mbOK);

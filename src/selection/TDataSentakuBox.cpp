@@ -473,22 +473,23 @@ void TDataSentakuBox::InfoPressed()
     if (!m_loaded->DataSetOf(row)) {
         return;
     }
+    const std::string folder = m_loaded->Record(row)->LocalPath;
     TDataDetailsWriteBack writeBack(m_loaded->List(), TDataSession::Current());
     if (writeBack.FindsDamage(*m_loaded->Record(row))) {
         m_loaded->MarkDamaged(row);
         DataListRefreshRow(row);
-        // The refresh may have rebuilt the members (or emptied the slot): the row is looked up again.
+        // The refresh may have rebuilt the members or emptied the slot: the row is looked up again,
+        // and a data set that is gone from the grid has no details to show.
         row = m_grid->CurrentRow();
     }
     TDataSentakuRec* parent = m_loaded->DataSetOf(row);
     TDataListRec* found = m_loaded->Record(row);
-    if (!parent || !found) {
+    if (!parent || !found || found->LocalPath != folder) {
         m_ui->DataListGrid->setFocus();
         return;
     }
     const int child = m_model->childIndex(row);
     TDataListRec& rec = *found;
-    const std::string folder = rec.LocalPath;
     TDataSyosaiInfoBox details(this);
     // The folder is read as it is spelled (paths are case-sensitive here); the dialog shows it
     // in capitals.

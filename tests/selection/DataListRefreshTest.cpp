@@ -307,6 +307,47 @@ TEST_F(DataListRefreshTest, DetailsOfAMemberFoundDamagedShowTheRebuiltMember)
     EXPECT_EQ(model->record(m_box->grid()->currentIndex().row())->LocalPath, member);
 }
 
+// The same when the consolidation's own database is gone: the refresh empties the slot, its members with it,
+// and no details are shown (of a freed record, or of another data set that took the row).
+TEST_F(DataListRefreshTest, DetailsOfAMemberWhoseConsolidationIsGoneAreNotShown)
+{
+    constexpr int kRec = 110;
+    const std::string folder = slotFolder(kRec);
+    companyFolder(folder);
+    companyFolder(folder + "/0001");
+    nameSlot(kRec, "合算テスト", 2, folder);
+    SeedChild(kRec, 1, Sjis("旧本店"), folder + "/0001");
+    refreshThroughTheButton();
+    DataSentakuModel* model = m_box->model();
+    int memberRow = -1;
+    for (int row = 0; row < model->rowCount() && memberRow < 0; ++row) {
+        if (model->record(row)->Rec == kRec && model->childIndex(row) >= 0) {
+            memberRow = row;
+        }
+    }
+    ASSERT_GE(memberRow, 0);
+    const std::string member = model->record(memberRow)->LocalPath;
+    fs::remove(folder + "/vxacc.fdb");
+    TDM::SetDataCheckHook(
+        [member](const std::string&, const std::string& path, int) { return path == member ? 0 : 1; });
+    m_messages.clear();
+
+    bool detailsShown = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* details = qobject_cast<TDataSyosaiInfoBox*>(QApplication::activeModalWidget())) {
+            detailsShown = true;
+            QTest::mouseClick(details->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        }
+    });
+    m_box->grid()->setCurrentIndex(model->index(memberRow, DataSentakuModel::ColName));
+    m_box->InfoPressed();
+    QTest::qWait(400);
+
+    EXPECT_FALSE(detailsShown);
+    EXPECT_TRUE(gridRowsOf(kRec).size() <= 1u) << "the slot lost its members";
+    EXPECT_TRUE(childColumn(kRec, "ROWNO").empty());
+}
+
 TEST_F(DataListRefreshTest, SharedRowHeldHereIsWrittenToTheServerList)
 {
     // Two shared slots whose local working copies hold data; only the first is held here.

@@ -32,22 +32,6 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::system_category().message(error));
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The message of a failed step of replacing the file at path with the spool's bytes.
 QString saveErrorText(const std::string& path, const AtomicFileWriter::Result& result)
 {
@@ -481,7 +465,7 @@ void TXmlSaveDoc::flush()
     if (m_buffer.empty()) {
         return;
     }
-    if (!writeAll(m_spool, m_buffer.data(), m_buffer.size())) {
+    if (!WriteAllTo(m_spool, m_buffer.data(), m_buffer.size())) {
         fail(QStringLiteral("一時ファイルに書き込めません。(%1)").arg(errnoText(errno)));
     }
     m_spoolSize += m_buffer.size();

@@ -49,22 +49,6 @@ std::string scratchName(const std::string& folder, const std::string& prefix)
     return (folder == "/" ? folder : folder + "/") + prefix + randomPart();
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Errors of copy_file_range after which copying through memory still can.
 bool kernelCannotCopy(int error)
 {
@@ -178,7 +162,7 @@ AtomicFileWriter::Result AtomicFileWriter::write(std::string_view bytes)
     if (m_fd < 0) {
         return {Step::Write, EBADF};
     }
-    if (!writeAll(m_fd, bytes.data(), bytes.size())) {
+    if (!WriteAllTo(m_fd, bytes.data(), bytes.size())) {
         return fail(Step::Write, errno);
     }
     return {};
@@ -218,7 +202,7 @@ AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t si
             if (n <= 0) {
                 return fail(Step::ReadSource, n < 0 ? errno : EIO);
             }
-            if (!writeAll(m_fd, chunk.data(), static_cast<std::size_t>(n))) {
+            if (!WriteAllTo(m_fd, chunk.data(), static_cast<std::size_t>(n))) {
                 return fail(Step::Write, errno);
             }
             offset += n;
@@ -319,6 +303,22 @@ AtomicFileWriter::Result AtomicFileWriter::replaceWithLink(const std::string& ta
 int AtomicFileWriter::flushFolder(const std::string& folder)
 {
     return flushFolderAt(folder).error;
+}
+
+bool WriteAllTo(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace rendo

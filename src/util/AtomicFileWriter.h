@@ -113,4 +113,8 @@ private:
     bool m_spent = false;
 };
 
+// Writes every byte to the descriptor, again after a signal interrupted a write; false (errno
+// set) when a write fails, part of the bytes then written.
+bool WriteAllTo(int fd, const char* data, std::size_t size);
+
 } // namespace rendo

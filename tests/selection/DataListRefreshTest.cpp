@@ -169,6 +169,23 @@ protected:
         }
         return rows;
     }
+    // Slot rec as a consolidation with one member, both holding data, shown after a refresh; the grid row of
+    // the member, -1 when it is not shown.
+    int consolidationWithOneMember(int rec)
+    {
+        const std::string folder = slotFolder(rec);
+        companyFolder(folder);
+        companyFolder(folder + "/0001");
+        nameSlot(rec, "合算テスト", 2, folder);
+        SeedChild(rec, 1, Sjis("旧本店"), folder + "/0001");
+        refreshThroughTheButton();
+        for (int row = 0; row < m_box->model()->rowCount(); ++row) {
+            if (m_box->model()->record(row)->Rec == rec && m_box->model()->childIndex(row) >= 0) {
+                return row;
+            }
+        }
+        return -1;
+    }
     std::vector<std::string> childColumn(int rec, const std::string& column) const
     {
         return SqlColumn("SELECT " + column + " FROM CHILD_DATALIST WHERE REC=" + std::to_string(rec) +
@@ -270,19 +287,9 @@ TEST_F(DataListRefreshTest, DetailsOfAMemberFoundDamagedShowTheRebuiltMember)
 {
     constexpr int kRec = 110;
     const std::string folder = slotFolder(kRec);
-    companyFolder(folder);
-    companyFolder(folder + "/0001");
-    nameSlot(kRec, "合算テスト", 2, folder);
-    SeedChild(kRec, 1, Sjis("旧本店"), folder + "/0001");
-    refreshThroughTheButton();
-    DataSentakuModel* model = m_box->model();
-    int memberRow = -1;
-    for (int row = 0; row < model->rowCount() && memberRow < 0; ++row) {
-        if (model->record(row)->Rec == kRec && model->childIndex(row) >= 0) {
-            memberRow = row;
-        }
-    }
+    const int memberRow = consolidationWithOneMember(kRec);
     ASSERT_GE(memberRow, 0);
+    DataSentakuModel* model = m_box->model();
     const std::string member = model->record(memberRow)->LocalPath;
     const QString memberName = FromCp932(model->record(memberRow)->EntText);
     ASSERT_FALSE(memberName.isEmpty());
@@ -313,19 +320,9 @@ TEST_F(DataListRefreshTest, DetailsOfAMemberWhoseConsolidationIsGoneAreNotShown)
 {
     constexpr int kRec = 110;
     const std::string folder = slotFolder(kRec);
-    companyFolder(folder);
-    companyFolder(folder + "/0001");
-    nameSlot(kRec, "合算テスト", 2, folder);
-    SeedChild(kRec, 1, Sjis("旧本店"), folder + "/0001");
-    refreshThroughTheButton();
-    DataSentakuModel* model = m_box->model();
-    int memberRow = -1;
-    for (int row = 0; row < model->rowCount() && memberRow < 0; ++row) {
-        if (model->record(row)->Rec == kRec && model->childIndex(row) >= 0) {
-            memberRow = row;
-        }
-    }
+    const int memberRow = consolidationWithOneMember(kRec);
     ASSERT_GE(memberRow, 0);
+    DataSentakuModel* model = m_box->model();
     const std::string member = model->record(memberRow)->LocalPath;
     fs::remove(folder + "/vxacc.fdb");
     TDM::SetDataCheckHook(

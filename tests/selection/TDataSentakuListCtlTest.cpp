@@ -1,6 +1,7 @@
 #include "selection/TDataSentakuListCtl.h"
 
 #include "DataListTestSupport.h"
+#include "SampleRecords.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -562,23 +563,7 @@ TEST_F(DataListTest, BlankRecordsAndRecordsFromDataInformation)
     EXPECT_EQ(row.PasName, "/data/DATA/0009/");
     EXPECT_EQ(row.LocalPath, "/data/DATA/0009");
 
-    TDataInfomationRec info;
-    info.DataListName = "From info";
-    info.Code = "A1";
-    info.Shougou = "Info KK";
-    info.Nendo = 5;
-    info.Kishu = "2023/04/01";
-    info.Kimatu = "2024/03/31";
-    info.DataKbn = 2;
-    info.CodeKbn = 4;
-    info.Tanto = 8;
-    info.VerMajor = 15;
-    info.VerMinor1 = 1;
-    info.VerMinor2 = 2;
-    info.VerName = "Ver";
-    info.UpdateLock = 1;
-    info.CloudShare = 1;
-    info.ReadOnly = 1;
+    TDataInfomationRec info = SampleDataInfo();
 
     const std::string freeName = ToCp932(QStringLiteral("空き領域"));
     const std::string newName = ToCp932(QStringLiteral("新しい領域"));

@@ -37,7 +37,7 @@ struct FbColumnValue;
 //
 // Lifetime: the attachment must outlive its statements and transactions. Neither moves nor copies.
 //
-// Fields convert between kinds as dataset fields usually do:
+// Fields convert between kinds as dataset fields usually do (the conversions are FbConvert's):
 // - asText(): text columns as the stored CP932 bytes (CHAR values come padded with spaces to
 //   the column's full byte length, as Firebird returns them; note that a CHAR column of
 //   SJIS_0208 cannot keep the CP932 extensions: the engine drops IBM ones and refuses NEC ones

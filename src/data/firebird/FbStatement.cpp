@@ -300,6 +300,7 @@ void FbStatement::unprepare() noexcept
     m_inputs.clear();
     m_columns.clear();
     m_row.clear();
+    m_nextRow.clear();
     m_hasCursor = false;
     m_statementType = 0;
     m_executed = false;
@@ -502,14 +503,15 @@ void FbStatement::execute()
     }
 }
 
-// Fetches the next row into the row buffer; at the end the previous row stays.
+// Fetches the next row into the row buffer; at the end the previous row stays. The row is
+// fetched into a second buffer of the same size, which the two swap, so no row allocates.
 void FbStatement::fetch()
 {
-    std::vector<unsigned char> row(m_row.size());
-    const int result =
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, row.data()); });
+    m_nextRow.resize(m_row.size());
+    const int result = FbStatus::call(
+        [&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, m_nextRow.data()); });
     if (result == Firebird::IStatus::RESULT_OK) {
-        m_row.swap(row);
+        m_row.swap(m_nextRow);
         m_hasRow = true;
         ++m_fetched;
     } else {

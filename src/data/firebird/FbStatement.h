@@ -191,6 +191,7 @@ private:
 
     FbHandle<Firebird::IResultSet> m_cursor;
     std::vector<unsigned char> m_row;
+    std::vector<unsigned char> m_nextRow; // what fetch() fills before it becomes m_row
     bool m_hasRow = false;
     bool m_eof = true;
     std::uint64_t m_fetched = 0;

@@ -26,37 +26,29 @@ std::vector<unsigned char> buildDpb(const std::string& name, const FbConnectOpti
                                     int pageSize, bool forcedWrites)
 {
     return FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IXpbBuilder* dpb =
-            FbEnvironment::util()->getXpbBuilder(status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        std::vector<unsigned char> bytes;
-        try {
-            if (!options.user.empty()) {
-                dpb->insertString(status, isc_dpb_user_name, options.user.c_str());
-            }
-            if (!options.password.empty()) {
-                dpb->insertString(status, isc_dpb_password, options.password.c_str());
-            }
-            if (!options.charset.empty()) {
-                dpb->insertString(status, isc_dpb_lc_ctype, options.charset.c_str());
-            }
-            dpb->insertString(status, isc_dpb_config,
-                              FbAttachment::isRemoteName(name) ? "Providers=Remote" : "Providers=Engine12");
-            dpb->insertInt(status, isc_dpb_sql_dialect, 3);
-            if (creating) {
-                dpb->insertInt(status, isc_dpb_page_size, pageSize);
-                dpb->insertInt(status, isc_dpb_force_write, forcedWrites ? 1 : 0);
-                if (!options.charset.empty()) {
-                    dpb->insertString(status, isc_dpb_set_db_charset, options.charset.c_str());
-                }
-            }
-            const unsigned char* buffer = dpb->getBuffer(status);
-            bytes.assign(buffer, buffer + dpb->getBufferLength(status));
-        } catch (...) {
-            dpb->dispose();
-            throw;
+        const FbHandle<Firebird::IXpbBuilder> dpb(
+            FbEnvironment::util()->getXpbBuilder(status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        if (!options.user.empty()) {
+            dpb->insertString(status, isc_dpb_user_name, options.user.c_str());
         }
-        dpb->dispose();
-        return bytes;
+        if (!options.password.empty()) {
+            dpb->insertString(status, isc_dpb_password, options.password.c_str());
+        }
+        if (!options.charset.empty()) {
+            dpb->insertString(status, isc_dpb_lc_ctype, options.charset.c_str());
+        }
+        dpb->insertString(status, isc_dpb_config,
+                          FbAttachment::isRemoteName(name) ? "Providers=Remote" : "Providers=Engine12");
+        dpb->insertInt(status, isc_dpb_sql_dialect, 3);
+        if (creating) {
+            dpb->insertInt(status, isc_dpb_page_size, pageSize);
+            dpb->insertInt(status, isc_dpb_force_write, forcedWrites ? 1 : 0);
+            if (!options.charset.empty()) {
+                dpb->insertString(status, isc_dpb_set_db_charset, options.charset.c_str());
+            }
+        }
+        const unsigned char* buffer = dpb->getBuffer(status);
+        return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(status));
     });
 }
 
@@ -108,16 +100,9 @@ void FbAttachment::attach(const std::string& name, const FbConnectOptions& optio
     const std::vector<unsigned char> dpb = buildDpb(name, options, false, 0, true);
     m_core->name = name;
     m_core->handle = FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IProvider* provider = FbEnvironment::master()->getDispatcher();
-        try {
-            Firebird::IAttachment* handle =
-                provider->attachDatabase(status, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-            provider->release();
-            return handle;
-        } catch (...) {
-            provider->release();
-            throw;
-        }
+        const FbHandle<Firebird::IProvider> provider(FbEnvironment::master()->getDispatcher());
+        return FbHandle<Firebird::IAttachment>(
+            provider->attachDatabase(status, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
     });
     ++m_core->generation;
 }
@@ -131,16 +116,9 @@ void FbAttachment::create(const std::string& name, const FbConnectOptions& optio
     const std::vector<unsigned char> dpb = buildDpb(name, options, true, pageSize, forcedWrites);
     m_core->name = name;
     m_core->handle = FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IProvider* provider = FbEnvironment::master()->getDispatcher();
-        try {
-            Firebird::IAttachment* handle =
-                provider->createDatabase(status, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-            provider->release();
-            return handle;
-        } catch (...) {
-            provider->release();
-            throw;
-        }
+        const FbHandle<Firebird::IProvider> provider(FbEnvironment::master()->getDispatcher());
+        return FbHandle<Firebird::IAttachment>(
+            provider->createDatabase(status, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
     });
     ++m_core->generation;
 }
@@ -159,13 +137,12 @@ void FbAttachment::drop()
     }
     m_core->releaseDependents();
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { m_core->handle->dropDatabase(status); });
-    // dropDatabase releases the interface when it succeeds.
-    m_core->handle = nullptr;
+    m_core->handle.forget(); // dropDatabase released it
 }
 
 bool FbAttachment::isConnected() const
 {
-    return m_core && m_core->handle != nullptr;
+    return m_core && m_core->handle;
 }
 
 const std::string& FbAttachment::databaseName() const
@@ -209,15 +186,10 @@ void FbAttachment::Core::detach()
         return;
     }
     releaseDependents();
-    Firebird::IAttachment* attachment = handle;
-    handle = nullptr;
-    try {
-        // detach releases the interface when it succeeds.
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { attachment->detach(status); });
-    } catch (...) {
-        attachment->release();
-        throw;
-    }
+    // Detached afterwards even when the client reports an error.
+    FbStatus::end(handle, [](Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment) {
+        attachment->detach(status);
+    });
 }
 
 void FbAttachment::Core::detachQuietly() noexcept

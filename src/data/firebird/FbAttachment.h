@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FbHandle.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +78,7 @@ class FbAttachment::Core
 public:
     ~Core();
 
-    Firebird::IAttachment* handle = nullptr;
+    FbHandle<Firebird::IAttachment> handle;
     std::string name;
     // Counts attaches, so that a statement knows its prepared handle belongs to an older one.
     unsigned generation = 0;

@@ -19,17 +19,10 @@ using Builder = std::function<void(Firebird::ThrowStatusWrapper*, Firebird::IXpb
 std::vector<unsigned char> buildBlock(unsigned kind, const Builder& fill)
 {
     return FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IXpbBuilder* block = FbEnvironment::util()->getXpbBuilder(status, kind, nullptr, 0);
-        try {
-            fill(status, block);
-            const unsigned char* buffer = block->getBuffer(status);
-            std::vector<unsigned char> bytes(buffer, buffer + block->getBufferLength(status));
-            block->dispose();
-            return bytes;
-        } catch (...) {
-            block->dispose();
-            throw;
-        }
+        const FbHandle<Firebird::IXpbBuilder> block(FbEnvironment::util()->getXpbBuilder(status, kind, nullptr, 0));
+        fill(status, block.get());
+        const unsigned char* buffer = block->getBuffer(status);
+        return std::vector<unsigned char>(buffer, buffer + block->getBufferLength(status));
     });
 }
 
@@ -40,6 +33,8 @@ unsigned readUnsigned(const unsigned char* p, int length)
 
 } // namespace
 
+FbServiceManager::FbServiceManager() = default;
+
 FbServiceManager::~FbServiceManager()
 {
     try {
@@ -48,10 +43,7 @@ FbServiceManager::~FbServiceManager()
     }
 }
 
-FbServiceManager::FbServiceManager(FbServiceManager&& other) noexcept
-    : m_service(std::exchange(other.m_service, nullptr))
-{
-}
+FbServiceManager::FbServiceManager(FbServiceManager&& other) noexcept = default;
 
 FbServiceManager& FbServiceManager::operator=(FbServiceManager&& other) noexcept
 {
@@ -60,7 +52,7 @@ FbServiceManager& FbServiceManager::operator=(FbServiceManager&& other) noexcept
             detach();
         } catch (...) {
         }
-        m_service = std::exchange(other.m_service, nullptr);
+        m_service = std::move(other.m_service);
     }
     return *this;
 }
@@ -75,16 +67,9 @@ void FbServiceManager::attach(const std::string& host, const std::string& user, 
             b->insertString(status, isc_spb_password, password.c_str());
         });
     m_service = FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IProvider* provider = FbEnvironment::master()->getDispatcher();
-        try {
-            Firebird::IService* service =
-                provider->attachServiceManager(status, name.c_str(), static_cast<unsigned>(spb.size()), spb.data());
-            provider->release();
-            return service;
-        } catch (...) {
-            provider->release();
-            throw;
-        }
+        const FbHandle<Firebird::IProvider> provider(FbEnvironment::master()->getDispatcher());
+        return FbHandle<Firebird::IService>(
+            provider->attachServiceManager(status, name.c_str(), static_cast<unsigned>(spb.size()), spb.data()));
     });
 }
 
@@ -93,14 +78,9 @@ void FbServiceManager::detach()
     if (!m_service) {
         return;
     }
-    Firebird::IService* service = std::exchange(m_service, nullptr);
-    try {
-        // detach releases the interface when it succeeds.
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { service->detach(status); });
-    } catch (...) {
-        service->release();
-        throw;
-    }
+    // Detached afterwards even when the client reports an error.
+    FbStatus::end(m_service,
+                  [](Firebird::ThrowStatusWrapper* status, Firebird::IService* service) { service->detach(status); });
 }
 
 Firebird::IService& FbServiceManager::service()
@@ -108,7 +88,7 @@ Firebird::IService& FbServiceManager::service()
     if (!m_service) {
         throw EFirebirdError::clientError("the services manager is not attached");
     }
-    return *m_service;
+    return *m_service.get();
 }
 
 FbAttachedDatabases FbServiceManager::attachedDatabases()

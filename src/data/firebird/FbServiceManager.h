@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FbHandle.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct FbAttachedDatabases
 class FbServiceManager
 {
 public:
-    FbServiceManager() = default;
+    FbServiceManager();
     ~FbServiceManager();
     FbServiceManager(FbServiceManager&& other) noexcept;
     FbServiceManager& operator=(FbServiceManager&& other) noexcept;
@@ -34,7 +36,7 @@ public:
     // where host may be "host/port".
     void attach(const std::string& host, const std::string& user, const std::string& password);
     void detach();
-    bool isAttached() const { return m_service != nullptr; }
+    bool isAttached() const { return static_cast<bool>(m_service); }
 
     FbAttachedDatabases attachedDatabases();
 
@@ -52,7 +54,7 @@ private:
     std::vector<std::string> run(const std::vector<unsigned char>& request);
     Firebird::IService& service();
 
-    Firebird::IService* m_service = nullptr;
+    FbHandle<Firebird::IService> m_service;
 };
 
 // True when validation output reports an error count above zero or holds an "Error:" line.

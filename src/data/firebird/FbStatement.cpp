@@ -1,28 +1,23 @@
 #include "FbStatement.h"
 
+#include "FbConvert.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
 #include "SqlParameters.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ibase.h>
-#include <limits>
 
 namespace rendo {
 
 namespace {
 
-// Firebird counts dates from 17 November 1858; TDateTime from 30 December 1899.
-constexpr int kIscDateOfDayZero = 15018;
-constexpr double kTicksPerDay = 864000000.0; // ISC_TIME counts 1/10000 s
 constexpr unsigned kMaxVaryingLength = 32765;
 constexpr unsigned kBlobChunk = 32768;
 
-__extension__ typedef __int128 Int128;
+using FbConvert::ReadAs;
+using FbConvert::WriteAs;
 
 std::string upperAscii(std::string_view text)
 {
@@ -40,200 +35,15 @@ bool isTextType(unsigned type)
     return type == SQL_TEXT || type == SQL_VARYING;
 }
 
-std::string_view trimBlanks(std::string_view text)
+// A blob's bytes are not in the row: the statement reads them, and they convert as text.
+bool holdsBlob(const FbColumnValue& value)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return !value.isNull && value.type == SQL_BLOB;
 }
 
-[[noreturn]] void throwConversion(const std::string& what, std::string_view value = {})
+bool isBlank(std::string_view text)
 {
-    std::string message = "conversion error: " + what;
-    if (!value.empty()) {
-        message += " \"" + std::string(value) + "\"";
-    }
-    throw EFirebirdError::conversionError(message);
-}
-
-[[noreturn]] void throwOverflow(const std::string& what)
-{
-    throw EFirebirdError("arithmetic exception, numeric overflow: " + what, EFirebirdError::kArithmeticSqlCode,
-                         EFirebirdError::kArithmeticError);
-}
-
-Int128 powerOfTen(int exponent)
-{
-    Int128 result = 1;
-    for (int i = 0; i < exponent; ++i) {
-        result *= 10;
-    }
-    return result;
-}
-
-// value × 10^-divisorExponent rounded half to even.
-Int128 divideHalfEven(Int128 value, int divisorExponent)
-{
-    const Int128 divisor = powerOfTen(divisorExponent);
-    Int128 quotient = value / divisor;
-    const Int128 remainder = value % divisor;
-    const Int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-    if (twice > divisor || (twice == divisor && quotient % 2 != 0)) {
-        quotient += value < 0 ? -1 : 1;
-    }
-    return quotient;
-}
-
-// A scaled integer (value × 10^scale) at another scale, rounded half to even.
-std::int64_t rescale(std::int64_t value, int scale, int targetScale, const char* what)
-{
-    Int128 result = value;
-    if (scale > targetScale) {
-        if (scale - targetScale > 18) { // beyond any 64-bit value
-            if (value != 0) {
-                throwOverflow(what);
-            }
-            return 0;
-        }
-        result *= powerOfTen(scale - targetScale);
-    } else if (scale < targetScale) {
-        if (targetScale - scale > 30) { // far below half a unit
-            return 0;
-        }
-        result = divideHalfEven(result, targetScale - scale);
-    }
-    if (result > std::numeric_limits<std::int64_t>::max() || result < std::numeric_limits<std::int64_t>::min()) {
-        throwOverflow(what);
-    }
-    return static_cast<std::int64_t>(result);
-}
-
-std::string scaledToText(std::int64_t value, int scale)
-{
-    std::string digits = std::to_string(value);
-    if (value < 0) {
-        digits.erase(0, 1);
-    }
-    if (scale > 0) {
-        if (value != 0) {
-            digits.append(static_cast<std::size_t>(scale), '0');
-        }
-    } else if (scale < 0) {
-        const auto places = static_cast<std::size_t>(-scale);
-        if (digits.size() <= places) {
-            digits.insert(0, places + 1 - digits.size(), '0');
-        }
-        digits.insert(digits.size() - places, ".");
-        while (digits.back() == '0') {
-            digits.pop_back();
-        }
-        if (digits.back() == '.') {
-            digits.pop_back();
-        }
-    }
-    return (value < 0 ? "-" : "") + digits;
-}
-
-std::string doubleToText(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
-std::int64_t doubleToScaled(double value, int scale, const char* what)
-{
-    const double scaled = std::nearbyint(value * std::pow(10.0, -scale));
-    if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) {
-        throwOverflow(what);
-    }
-    return static_cast<std::int64_t>(scaled);
-}
-
-std::int64_t textToInteger(std::string_view text)
-{
-    const std::string_view trimmed = trimBlanks(text);
-    std::string_view digits = trimmed;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        throwOverflow("integer text");
-    }
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        throwConversion("text is not an integer", text);
-    }
-    return value;
-}
-
-double textToDouble(std::string_view text)
-{
-    std::string_view digits = trimBlanks(text);
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        throwConversion("text is not a number", text);
-    }
-    return value;
-}
-
-TDateTime iscToDateTime(ISC_DATE date, ISC_TIME time)
-{
-    const double days = static_cast<double>(date) - kIscDateOfDayZero;
-    const double fraction = static_cast<double>(time) / kTicksPerDay;
-    // Before day 0 the fraction still counts forward from midnight: -1.25 is 29 Dec 1899 06:00.
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
-ISC_TIMESTAMP dateTimeToIsc(TDateTime value)
-{
-    if (!IsValidDate(value)) {
-        throwConversion("not a representable date");
-    }
-    const double day = std::trunc(value);
-    auto ticks = static_cast<long long>(std::llround(std::fabs(value - day) * kTicksPerDay));
-    ticks = std::min<long long>(ticks, static_cast<long long>(kTicksPerDay) - 1);
-    ISC_TIMESTAMP result;
-    result.timestamp_date = static_cast<ISC_DATE>(static_cast<long long>(day) + kIscDateOfDayZero);
-    result.timestamp_time = static_cast<ISC_TIME>(ticks);
-    return result;
-}
-
-std::string dateTimeToText(TDateTime value, bool withTime)
-{
-    const YearMonthDay ymd = DecodeDate(value);
-    const TimeOfDay tod = DecodeTime(value);
-    char buffer[40];
-    if (withTime && (tod.hour != 0 || tod.minute != 0 || tod.second != 0 || tod.millisecond != 0)) {
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", ymd.year, ymd.month, ymd.day, tod.hour,
-                      tod.minute, tod.second);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", ymd.year, ymd.month, ymd.day);
-    }
-    return buffer;
-}
-
-template <class T>
-T readAs(const unsigned char* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-template <class T>
-void writeAs(unsigned char* data, T value)
-{
-    std::memcpy(data, &value, sizeof value);
+    return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 } // namespace
@@ -366,7 +176,7 @@ void FbStatement::Parameter::setCurrency(Currency amount)
 
 void FbStatement::Parameter::setDate(TDateTime date)
 {
-    dateTimeToIsc(date); // refuses a value that is not a date now rather than at execution
+    FbConvert::ToTimestamp(date); // refuses a value that is not a date now rather than at execution
     value() = Value{Value::Kind::Date, {}, 0, date};
 }
 
@@ -432,7 +242,7 @@ void FbStatement::ensurePrepared()
         return;
     }
     unprepare();
-    if (trimBlanks(m_sql).empty()) {
+    if (isBlank(m_sql)) {
         throw EFirebirdError::clientError("the statement has no SQL");
     }
     FbTransaction& transaction = activeTransaction();
@@ -457,14 +267,15 @@ void FbStatement::ensurePrepared()
     };
 
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        m_statement = core.handle->prepare(status, transaction.handle(), static_cast<unsigned>(m_positionalSql.size()),
-                                           m_positionalSql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement.reset(core.handle->prepare(status, transaction.handle(),
+                                               static_cast<unsigned>(m_positionalSql.size()), m_positionalSql.c_str(),
+                                               3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         m_preparedGeneration = core.generation;
         m_preparedSql = m_positionalSql;
-        m_inputMetadata = m_statement->getInputMetadata(status);
-        m_outputMetadata = m_statement->getOutputMetadata(status);
-        m_inputs = readColumns(status, m_inputMetadata);
-        m_columns = readColumns(status, m_outputMetadata);
+        m_inputMetadata.reset(m_statement->getInputMetadata(status));
+        m_outputMetadata.reset(m_statement->getOutputMetadata(status));
+        m_inputs = readColumns(status, m_inputMetadata.get());
+        m_columns = readColumns(status, m_outputMetadata.get());
         m_hasCursor = (m_statement->getFlags(status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
         m_statementType = m_statement->getType(status);
         m_row.assign(m_outputMetadata->getMessageLength(status), 0);
@@ -480,26 +291,16 @@ void FbStatement::ensurePrepared()
 void FbStatement::unprepare() noexcept
 {
     close();
-    if (m_inputMetadata) {
-        m_inputMetadata->release();
-        m_inputMetadata = nullptr;
-    }
-    if (m_outputMetadata) {
-        m_outputMetadata->release();
-        m_outputMetadata = nullptr;
-    }
-    if (m_statement) {
-        Firebird::IStatement* statement = m_statement;
-        m_statement = nullptr;
-        // free releases the interface when it succeeds.
-        if (!FbStatus::quietly([&](Firebird::CheckStatusWrapper* status) { statement->free(status); })) {
-            statement->release();
-        }
-    }
+    m_inputMetadata.reset();
+    m_outputMetadata.reset();
+    FbStatus::endQuietly(m_statement, [](Firebird::CheckStatusWrapper* status, Firebird::IStatement* statement) {
+        statement->free(status);
+    });
     m_preparedSql.clear();
     m_inputs.clear();
     m_columns.clear();
     m_row.clear();
+    m_nextRow.clear();
     m_hasCursor = false;
     m_statementType = 0;
     m_executed = false;
@@ -507,159 +308,163 @@ void FbStatement::unprepare() noexcept
 
 // ---- running ---------------------------------------------------------------------------------
 
-// The input message: each parameter described with the kind of value it holds, so that the
-// engine converts to the column's type exactly as it would from a literal of that kind.
-std::vector<unsigned char> FbStatement::buildInput(Firebird::IMessageMetadata*& metadata)
+// The input message of the parameters' present values.
+struct FbStatement::InputMessage
 {
-    metadata = nullptr;
-    if (m_inputs.empty()) {
-        return {};
-    }
-    FbTransaction& transaction = activeTransaction();
-    FbAttachment::Core& core = attachment();
-
-    std::vector<std::string> blobs(m_inputs.size());
-    std::vector<const Value*> values(m_inputs.size());
+    FbHandle<Firebird::IMessageMetadata> metadata; // null without parameters
     std::vector<unsigned char> buffer;
-    FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IMetadataBuilder* builder = m_inputMetadata->getBuilder(status);
-        try {
-            for (unsigned i = 0; i < m_inputs.size(); ++i) {
-                const Column& described = m_inputs[i];
-                const Value& value = m_values[m_paramPositions[i]];
-                values[i] = &value;
-                unsigned type = described.type;
-                int subType = described.subType;
-                unsigned length = described.length;
-                int scale = described.scale;
-                unsigned charset = described.charset;
-                if (value.kind != Value::Kind::Null && described.type == SQL_BLOB) {
-                    // A blob parameter always goes as a blob, whatever kind of value it holds.
-                    length = sizeof(ISC_QUAD);
-                    scale = 0;
-                } else {
-                    const unsigned textCharset = isTextType(described.type) ? described.charset : 0;
-                    switch (value.kind) {
-                    case Value::Kind::Null:
-                        break;
-                    case Value::Kind::Text:
-                    case Value::Kind::Blob:
-                        if (value.bytes.size() > kMaxVaryingLength) {
-                            throw EFirebirdError::clientError("the value of parameter " +
-                                                              m_paramNames[m_paramPositions[i]] +
-                                                              " is too long for a non-blob column");
-                        }
-                        type = SQL_VARYING;
-                        subType = 0;
-                        length = std::max<unsigned>(1, static_cast<unsigned>(value.bytes.size()));
-                        scale = 0;
-                        charset = value.kind == Value::Kind::Blob && textCharset == 0 ? 1 /* OCTETS */ : textCharset;
-                        break;
-                    case Value::Kind::Integer:
-                    case Value::Kind::Currency:
-                        type = SQL_INT64;
-                        subType = 0;
-                        length = sizeof(ISC_INT64);
-                        scale = value.kind == Value::Kind::Currency ? -4 : 0;
-                        charset = 0;
-                        break;
-                    case Value::Kind::Double:
-                        type = SQL_DOUBLE;
-                        subType = 0;
-                        length = sizeof(double);
-                        scale = 0;
-                        charset = 0;
-                        break;
-                    case Value::Kind::Date:
-                        type = SQL_TIMESTAMP;
-                        subType = 0;
-                        length = sizeof(ISC_TIMESTAMP);
-                        scale = 0;
-                        charset = 0;
-                        break;
-                    }
-                }
-                builder->setType(status, i, type);
-                builder->setSubType(status, i, subType);
-                builder->setLength(status, i, length);
-                builder->setScale(status, i, scale);
-                builder->setCharSet(status, i, charset);
-            }
-            metadata = builder->getMetadata(status);
-            builder->release();
-        } catch (...) {
-            builder->release();
-            throw;
-        }
+};
 
-        buffer.assign(metadata->getMessageLength(status), 0);
+FbStatement::InputMessage FbStatement::buildInput()
+{
+    InputMessage message;
+    if (m_inputs.empty()) {
+        return message;
+    }
+    FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
+        message.metadata = describeInput(status);
+        message.buffer.assign(message.metadata->getMessageLength(status), 0);
         for (unsigned i = 0; i < m_inputs.size(); ++i) {
-            const Value& value = *values[i];
-            unsigned char* data = buffer.data() + metadata->getOffset(status, i);
-            writeAs<short>(buffer.data() + metadata->getNullOffset(status, i),
-                           value.kind == Value::Kind::Null ? -1 : 0);
-            if (value.kind == Value::Kind::Null) {
-                continue;
-            }
-            if (m_inputs[i].type == SQL_BLOB) {
-                std::string bytes;
-                switch (value.kind) {
-                case Value::Kind::Text:
-                case Value::Kind::Blob:
-                    bytes = value.bytes;
-                    break;
-                case Value::Kind::Integer:
-                    bytes = std::to_string(value.integer);
-                    break;
-                case Value::Kind::Currency:
-                    bytes = scaledToText(value.integer, -4);
-                    break;
-                case Value::Kind::Double:
-                    bytes = doubleToText(value.real);
-                    break;
-                case Value::Kind::Date:
-                    bytes = dateTimeToText(value.real, true);
-                    break;
-                case Value::Kind::Null:
-                    break;
-                }
-                ISC_QUAD id = {};
-                Firebird::IBlob* blob = core.handle->createBlob(status, transaction.handle(), &id, 0, nullptr);
-                try {
-                    for (std::size_t at = 0; at < bytes.size(); at += kBlobChunk) {
-                        const auto size = static_cast<unsigned>(std::min<std::size_t>(kBlobChunk, bytes.size() - at));
-                        blob->putSegment(status, size, bytes.data() + at);
-                    }
-                    blob->close(status);
-                } catch (...) {
-                    blob->release();
-                    throw;
-                }
-                writeAs(data, id);
-                continue;
-            }
-            switch (value.kind) {
-            case Value::Kind::Text:
-            case Value::Kind::Blob:
-                writeAs<unsigned short>(data, static_cast<unsigned short>(value.bytes.size()));
-                std::memcpy(data + sizeof(unsigned short), value.bytes.data(), value.bytes.size());
-                break;
-            case Value::Kind::Integer:
-            case Value::Kind::Currency:
-                writeAs<ISC_INT64>(data, value.integer);
-                break;
-            case Value::Kind::Double:
-                writeAs<double>(data, value.real);
-                break;
-            case Value::Kind::Date:
-                writeAs(data, dateTimeToIsc(value.real));
-                break;
-            case Value::Kind::Null:
-                break;
-            }
+            writeInput(status, message, i);
         }
     });
-    return buffer;
+    return message;
+}
+
+// Each parameter described with the kind of value it holds, so that the engine converts to the
+// column's type exactly as it would from a literal of that kind.
+FbHandle<Firebird::IMessageMetadata> FbStatement::describeInput(Firebird::ThrowStatusWrapper* status) const
+{
+    const FbHandle<Firebird::IMetadataBuilder> builder(m_inputMetadata->getBuilder(status));
+    for (unsigned i = 0; i < m_inputs.size(); ++i) {
+        const Column described = inputDescription(i);
+        builder->setType(status, i, described.type);
+        builder->setSubType(status, i, described.subType);
+        builder->setLength(status, i, described.length);
+        builder->setScale(status, i, described.scale);
+        builder->setCharSet(status, i, described.charset);
+    }
+    return FbHandle<Firebird::IMessageMetadata>(builder->getMetadata(status));
+}
+
+// The column as the input message describes it for the value of parameter `index`. A blob
+// parameter always goes as a blob, whatever kind of value it holds; NULL keeps the column's own.
+FbStatement::Column FbStatement::inputDescription(unsigned index) const
+{
+    Column d = m_inputs[index];
+    const Value& value = m_values[m_paramPositions[index]];
+    if (value.kind == Value::Kind::Null) {
+        return d;
+    }
+    if (d.type == SQL_BLOB) {
+        d.length = sizeof(ISC_QUAD);
+        d.scale = 0;
+        return d;
+    }
+    const unsigned textCharset = isTextType(d.type) ? d.charset : 0;
+    d.subType = 0;
+    d.scale = 0;
+    d.charset = 0;
+    switch (value.kind) {
+    case Value::Kind::Text:
+    case Value::Kind::Blob:
+        if (value.bytes.size() > kMaxVaryingLength) {
+            throw EFirebirdError::clientError("the value of parameter " + m_paramNames[m_paramPositions[index]] +
+                                              " is too long for a non-blob column");
+        }
+        d.type = SQL_VARYING;
+        d.length = std::max<unsigned>(1, static_cast<unsigned>(value.bytes.size()));
+        d.charset = value.kind == Value::Kind::Blob && textCharset == 0 ? 1 /* OCTETS */ : textCharset;
+        break;
+    case Value::Kind::Integer:
+    case Value::Kind::Currency:
+        d.type = SQL_INT64;
+        d.length = sizeof(ISC_INT64);
+        d.scale = value.kind == Value::Kind::Currency ? -4 : 0;
+        break;
+    case Value::Kind::Double:
+        d.type = SQL_DOUBLE;
+        d.length = sizeof(double);
+        break;
+    case Value::Kind::Date:
+        d.type = SQL_TIMESTAMP;
+        d.length = sizeof(ISC_TIMESTAMP);
+        break;
+    case Value::Kind::Null:
+        break;
+    }
+    return d;
+}
+
+// Writes the value of parameter `index` (and its NULL flag) into the message.
+void FbStatement::writeInput(Firebird::ThrowStatusWrapper* status, InputMessage& message, unsigned index)
+{
+    const Value& value = m_values[m_paramPositions[index]];
+    unsigned char* data = message.buffer.data() + message.metadata->getOffset(status, index);
+    WriteAs<short>(message.buffer.data() + message.metadata->getNullOffset(status, index),
+                   value.kind == Value::Kind::Null ? -1 : 0);
+    if (value.kind == Value::Kind::Null) {
+        return;
+    }
+    if (m_inputs[index].type == SQL_BLOB) {
+        writeBlob(status, data, blobBytes(value));
+        return;
+    }
+    switch (value.kind) {
+    case Value::Kind::Text:
+    case Value::Kind::Blob:
+        WriteAs<unsigned short>(data, static_cast<unsigned short>(value.bytes.size()));
+        std::memcpy(data + sizeof(unsigned short), value.bytes.data(), value.bytes.size());
+        break;
+    case Value::Kind::Integer:
+    case Value::Kind::Currency:
+        WriteAs<ISC_INT64>(data, value.integer);
+        break;
+    case Value::Kind::Double:
+        WriteAs<double>(data, value.real);
+        break;
+    case Value::Kind::Date:
+        WriteAs(data, FbConvert::ToTimestamp(value.real));
+        break;
+    case Value::Kind::Null:
+        break;
+    }
+}
+
+// What a blob parameter stores: the bytes of a text, the text of any other value.
+std::string FbStatement::blobBytes(const Value& value)
+{
+    switch (value.kind) {
+    case Value::Kind::Text:
+    case Value::Kind::Blob:
+        return value.bytes;
+    case Value::Kind::Integer:
+        return std::to_string(value.integer);
+    case Value::Kind::Currency:
+        return FbConvert::ScaledToText(value.integer, -4);
+    case Value::Kind::Double:
+        return FbConvert::DoubleToText(value.real);
+    case Value::Kind::Date:
+        return FbConvert::DateToText(value.real, true);
+    case Value::Kind::Null:
+        break;
+    }
+    return {};
+}
+
+// Writes the bytes into a new blob of the transaction and its id at data.
+void FbStatement::writeBlob(Firebird::ThrowStatusWrapper* status, unsigned char* data, const std::string& bytes)
+{
+    ISC_QUAD id = {};
+    FbHandle<Firebird::IBlob> blob(
+        attachment().handle->createBlob(status, activeTransaction().handle(), &id, 0, nullptr));
+    for (std::size_t at = 0; at < bytes.size(); at += kBlobChunk) {
+        const auto size = static_cast<unsigned>(std::min<std::size_t>(kBlobChunk, bytes.size() - at));
+        blob->putSegment(status, size, bytes.data() + at);
+    }
+    blob->close(status);
+    blob.forget(); // close released it
+    WriteAs(data, id);
 }
 
 void FbStatement::open()
@@ -676,29 +481,17 @@ void FbStatement::execute()
     close();
     ensurePrepared();
     FbTransaction& transaction = activeTransaction();
-    Firebird::IMessageMetadata* inputMetadata = nullptr;
-    std::vector<unsigned char> input;
-    try {
-        input = buildInput(inputMetadata);
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-            if (m_hasCursor) {
-                m_cursor = m_statement->openCursor(status, transaction.handle(), inputMetadata, input.data(),
-                                                   m_outputMetadata, 0);
-            } else {
-                m_statement->execute(status, transaction.handle(), inputMetadata, input.data(),
-                                     m_columns.empty() ? nullptr : m_outputMetadata,
-                                     m_columns.empty() ? nullptr : m_row.data());
-            }
-        });
-    } catch (...) {
-        if (inputMetadata) {
-            inputMetadata->release();
+    InputMessage input = buildInput();
+    FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
+        if (m_hasCursor) {
+            m_cursor.reset(m_statement->openCursor(status, transaction.handle(), input.metadata.get(),
+                                                   input.buffer.data(), m_outputMetadata.get(), 0));
+        } else {
+            m_statement->execute(status, transaction.handle(), input.metadata.get(), input.buffer.data(),
+                                 m_columns.empty() ? nullptr : m_outputMetadata.get(),
+                                 m_columns.empty() ? nullptr : m_row.data());
         }
-        throw;
-    }
-    if (inputMetadata) {
-        inputMetadata->release();
-    }
+    });
     m_executed = true;
     m_fetched = 0;
     if (m_hasCursor) {
@@ -710,14 +503,15 @@ void FbStatement::execute()
     }
 }
 
-// Fetches the next row into the row buffer; at the end the previous row stays.
+// Fetches the next row into the row buffer; at the end the previous row stays. The row is
+// fetched into a second buffer of the same size, which the two swap, so no row allocates.
 void FbStatement::fetch()
 {
-    std::vector<unsigned char> row(m_row.size());
-    const int result =
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, row.data()); });
+    m_nextRow.resize(m_row.size());
+    const int result = FbStatus::call(
+        [&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, m_nextRow.data()); });
     if (result == Firebird::IStatus::RESULT_OK) {
-        m_row.swap(row);
+        m_row.swap(m_nextRow);
         m_hasRow = true;
         ++m_fetched;
     } else {
@@ -739,14 +533,8 @@ void FbStatement::next()
 
 void FbStatement::close() noexcept
 {
-    if (m_cursor) {
-        Firebird::IResultSet* cursor = m_cursor;
-        m_cursor = nullptr;
-        // close releases the interface when it succeeds.
-        if (!FbStatus::quietly([&](Firebird::CheckStatusWrapper* status) { cursor->close(status); })) {
-            cursor->release();
-        }
-    }
+    FbStatus::endQuietly(
+        m_cursor, [](Firebird::CheckStatusWrapper* status, Firebird::IResultSet* cursor) { cursor->close(status); });
     m_hasRow = false;
     m_eof = true;
     m_executed = false;
@@ -827,7 +615,7 @@ bool FbStatement::columnIsNull(int index) const
         return true;
     }
     const Column& c = m_columns[static_cast<std::size_t>(index)];
-    return c.type == SQL_NULL || readAs<short>(m_row.data() + c.nullOffset) != 0;
+    return c.type == SQL_NULL || ReadAs<short>(m_row.data() + c.nullOffset) != 0;
 }
 
 std::string FbStatement::readBlob(int index) const
@@ -835,25 +623,21 @@ std::string FbStatement::readBlob(int index) const
     FbTransaction& transaction = activeTransaction();
     FbAttachment::Core& core = attachment();
     const Column& c = m_columns[static_cast<std::size_t>(index)];
-    ISC_QUAD id = readAs<ISC_QUAD>(m_row.data() + c.offset);
+    ISC_QUAD id = ReadAs<ISC_QUAD>(m_row.data() + c.offset);
     std::string bytes;
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IBlob* blob = core.handle->openBlob(status, transaction.handle(), &id, 0, nullptr);
-        try {
-            std::vector<char> chunk(kBlobChunk);
-            for (;;) {
-                unsigned got = 0;
-                const int result = blob->getSegment(status, static_cast<unsigned>(chunk.size()), chunk.data(), &got);
-                if (result == Firebird::IStatus::RESULT_NO_DATA) {
-                    break;
-                }
-                bytes.append(chunk.data(), got);
+        FbHandle<Firebird::IBlob> blob(core.handle->openBlob(status, transaction.handle(), &id, 0, nullptr));
+        std::vector<char> chunk(kBlobChunk);
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(status, static_cast<unsigned>(chunk.size()), chunk.data(), &got);
+            if (result == Firebird::IStatus::RESULT_NO_DATA) {
+                break;
             }
-            blob->close(status);
-        } catch (...) {
-            blob->release();
-            throw;
+            bytes.append(chunk.data(), got);
         }
+        blob->close(status);
+        blob.forget(); // close released it
     });
     return bytes;
 }
@@ -863,9 +647,10 @@ const FbStatement::Column& FbStatement::Field::column() const
     return m_statement->m_columns.at(static_cast<std::size_t>(m_index));
 }
 
-const unsigned char* FbStatement::Field::data() const
+FbColumnValue FbStatement::Field::value() const
 {
-    return m_statement->m_row.data() + column().offset;
+    const Column& c = column();
+    return FbColumnValue{c.name, c.type, c.scale, c.length, m_statement->m_row.data() + c.offset, isNull()};
 }
 
 const std::string& FbStatement::Field::name() const
@@ -880,166 +665,31 @@ bool FbStatement::Field::isNull() const
 
 std::string FbStatement::Field::asText() const
 {
-    if (isNull()) {
-        return {};
-    }
-    const Column& c = column();
-    const unsigned char* p = data();
-    switch (c.type) {
-    case SQL_TEXT:
-        return std::string(reinterpret_cast<const char*>(p), c.length);
-    case SQL_VARYING:
-        return std::string(reinterpret_cast<const char*>(p) + sizeof(unsigned short), readAs<unsigned short>(p));
-    case SQL_SHORT:
-        return scaledToText(readAs<short>(p), c.scale);
-    case SQL_LONG:
-        return scaledToText(readAs<ISC_LONG>(p), c.scale);
-    case SQL_INT64:
-        return scaledToText(readAs<ISC_INT64>(p), c.scale);
-    case SQL_FLOAT:
-        return doubleToText(readAs<float>(p));
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return doubleToText(readAs<double>(p));
-    case SQL_TIMESTAMP:
-        return dateTimeToText(asDate(), true);
-    case SQL_TYPE_DATE:
-        return dateTimeToText(asDate(), false);
-    case SQL_TYPE_TIME: {
-        const TimeOfDay tod = DecodeTime(asDate());
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", tod.hour, tod.minute, tod.second);
-        return buffer;
-    }
-    case SQL_BOOLEAN:
-        return readAs<unsigned char>(p) ? "True" : "False";
-    case SQL_BLOB:
-        return m_statement->readBlob(m_index);
-    default:
-        throwConversion("field " + c.name + " has a type that cannot be read");
-    }
+    const FbColumnValue v = value();
+    return holdsBlob(v) ? m_statement->readBlob(m_index) : FbConvert::ToText(v);
 }
 
 std::int64_t FbStatement::Field::asInteger() const
 {
-    if (isNull()) {
-        return 0;
-    }
-    const Column& c = column();
-    const unsigned char* p = data();
-    switch (c.type) {
-    case SQL_SHORT:
-        return rescale(readAs<short>(p), c.scale, 0, "integer");
-    case SQL_LONG:
-        return rescale(readAs<ISC_LONG>(p), c.scale, 0, "integer");
-    case SQL_INT64:
-        return rescale(readAs<ISC_INT64>(p), c.scale, 0, "integer");
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return doubleToScaled(asDouble(), 0, "integer");
-    case SQL_BOOLEAN:
-        return readAs<unsigned char>(p) ? 1 : 0;
-    case SQL_TEXT:
-    case SQL_VARYING:
-    case SQL_BLOB:
-        return textToInteger(asText());
-    default:
-        throwConversion("field " + c.name + " cannot be read as an integer");
-    }
+    const FbColumnValue v = value();
+    return holdsBlob(v) ? FbConvert::TextToInteger(m_statement->readBlob(m_index)) : FbConvert::ToInteger(v);
 }
 
 double FbStatement::Field::asDouble() const
 {
-    if (isNull()) {
-        return 0;
-    }
-    const Column& c = column();
-    const unsigned char* p = data();
-    switch (c.type) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        const std::int64_t raw = c.type == SQL_SHORT  ? readAs<short>(p)
-                                 : c.type == SQL_LONG ? readAs<ISC_LONG>(p)
-                                                      : readAs<ISC_INT64>(p);
-        return c.scale < 0 ? static_cast<double>(raw) / std::pow(10.0, -c.scale)
-                           : static_cast<double>(raw) * std::pow(10.0, c.scale);
-    }
-    case SQL_FLOAT:
-        return readAs<float>(p);
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return readAs<double>(p);
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-        return asDate();
-    case SQL_BOOLEAN:
-        return readAs<unsigned char>(p) ? 1 : 0;
-    case SQL_TEXT:
-    case SQL_VARYING:
-    case SQL_BLOB:
-        return textToDouble(asText());
-    default:
-        throwConversion("field " + c.name + " cannot be read as a number");
-    }
+    const FbColumnValue v = value();
+    return holdsBlob(v) ? FbConvert::TextToDouble(m_statement->readBlob(m_index)) : FbConvert::ToDouble(v);
 }
 
 Currency FbStatement::Field::asCurrency() const
 {
-    if (isNull()) {
-        return 0;
-    }
-    const Column& c = column();
-    const unsigned char* p = data();
-    switch (c.type) {
-    case SQL_SHORT:
-        return rescale(readAs<short>(p), c.scale, -4, "currency");
-    case SQL_LONG:
-        return rescale(readAs<ISC_LONG>(p), c.scale, -4, "currency");
-    case SQL_INT64:
-        return rescale(readAs<ISC_INT64>(p), c.scale, -4, "currency");
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return doubleToScaled(asDouble(), -4, "currency");
-    case SQL_BOOLEAN:
-        return readAs<unsigned char>(p) ? kCurrencyScale : 0;
-    case SQL_TEXT:
-    case SQL_VARYING:
-    case SQL_BLOB: {
-        const std::string text = asText();
-        Currency amount = 0;
-        if (!TryParseCurrency(text, amount)) {
-            throwConversion("text is not an amount", text);
-        }
-        return amount;
-    }
-    default:
-        throwConversion("field " + c.name + " cannot be read as an amount");
-    }
+    const FbColumnValue v = value();
+    return holdsBlob(v) ? FbConvert::TextToCurrency(m_statement->readBlob(m_index)) : FbConvert::ToCurrency(v);
 }
 
 TDateTime FbStatement::Field::asDate() const
 {
-    if (isNull()) {
-        return 0;
-    }
-    const Column& c = column();
-    const unsigned char* p = data();
-    switch (c.type) {
-    case SQL_TIMESTAMP: {
-        const auto stamp = readAs<ISC_TIMESTAMP>(p);
-        return iscToDateTime(stamp.timestamp_date, stamp.timestamp_time);
-    }
-    case SQL_TYPE_DATE:
-        return iscToDateTime(readAs<ISC_DATE>(p), 0);
-    case SQL_TYPE_TIME:
-        return static_cast<double>(readAs<ISC_TIME>(p)) / kTicksPerDay;
-    default:
-        throwConversion("field " + c.name + " cannot be read as a date");
-    }
+    return FbConvert::ToDate(value());
 }
 
 std::string FbStatement::Field::asBlob() const

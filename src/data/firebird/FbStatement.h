@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbAttachment.h"
+#include "FbHandle.h"
 #include "calendar/DateCalc.h"
 #include "util/Currency.h"
 
@@ -13,11 +14,13 @@ namespace Firebird {
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
+class ThrowStatusWrapper;
 } // namespace Firebird
 
 namespace rendo {
 
 class FbTransaction;
+struct FbColumnValue;
 
 // A query: SQL with ":NAME" parameters, run in a transaction of its attachment, read one row
 // at a time through a cursor (the client fetches rows in batches; the result set is never held
@@ -34,7 +37,7 @@ class FbTransaction;
 //
 // Lifetime: the attachment must outlive its statements and transactions. Neither moves nor copies.
 //
-// Fields convert between kinds as dataset fields usually do:
+// Fields convert between kinds as dataset fields usually do (the conversions are FbConvert's):
 // - asText(): text columns as the stored CP932 bytes (CHAR values come padded with spaces to
 //   the column's full byte length, as Firebird returns them; note that a CHAR column of
 //   SJIS_0208 cannot keep the CP932 extensions: the engine drops IBM ones and refuses NEC ones
@@ -97,7 +100,7 @@ public:
     bool eof() const { return m_eof; }
     void next();
     void close() noexcept;
-    bool isOpen() const { return m_cursor != nullptr; }
+    bool isOpen() const { return static_cast<bool>(m_cursor); }
     // Rows changed by the last execute() (rows fetched so far for a cursor).
     std::uint64_t rowsAffected() const;
 
@@ -149,7 +152,13 @@ private:
     void unprepare() noexcept;
     void ensurePrepared();
     int columnIndex(std::string_view name);
-    std::vector<unsigned char> buildInput(Firebird::IMessageMetadata*& metadata);
+    struct InputMessage;
+    InputMessage buildInput();
+    FbHandle<Firebird::IMessageMetadata> describeInput(Firebird::ThrowStatusWrapper* status) const;
+    Column inputDescription(unsigned index) const;
+    void writeInput(Firebird::ThrowStatusWrapper* status, InputMessage& message, unsigned index);
+    static std::string blobBytes(const Value& value);
+    void writeBlob(Firebird::ThrowStatusWrapper* status, unsigned char* data, const std::string& bytes);
     void fetch();
     void requireRow() const;
     bool columnIsNull(int index) const;
@@ -170,18 +179,19 @@ private:
     std::vector<std::size_t> m_paramPositions; // value index of each "?"
     std::vector<Value> m_values;
 
-    Firebird::IStatement* m_statement = nullptr;
+    FbHandle<Firebird::IStatement> m_statement;
     unsigned m_preparedGeneration = 0;
     std::string m_preparedSql;
-    Firebird::IMessageMetadata* m_inputMetadata = nullptr;
-    Firebird::IMessageMetadata* m_outputMetadata = nullptr;
+    FbHandle<Firebird::IMessageMetadata> m_inputMetadata;
+    FbHandle<Firebird::IMessageMetadata> m_outputMetadata;
     std::vector<Column> m_inputs;
     std::vector<Column> m_columns;
     bool m_hasCursor = false;
     unsigned m_statementType = 0;
 
-    Firebird::IResultSet* m_cursor = nullptr;
+    FbHandle<Firebird::IResultSet> m_cursor;
     std::vector<unsigned char> m_row;
+    std::vector<unsigned char> m_nextRow; // what fetch() fills before it becomes m_row
     bool m_hasRow = false;
     bool m_eof = true;
     std::uint64_t m_fetched = 0;
@@ -230,7 +240,7 @@ private:
     friend class FbStatement;
     Field(const FbStatement& statement, int index) : m_statement(&statement), m_index(index) {}
     const FbStatement::Column& column() const;
-    const unsigned char* data() const;
+    FbColumnValue value() const;
 
     const FbStatement* m_statement;
     int m_index;

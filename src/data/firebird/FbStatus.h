@@ -2,6 +2,7 @@
 
 #include "FbEnvironment.h"
 #include "FbError.h"
+#include "FbHandle.h"
 
 #include <firebird/Interface.h>
 #include <utility>
@@ -13,8 +14,9 @@ namespace rendo {
 class FbStatus
 {
 public:
-    FbStatus() : m_status(FbEnvironment::master()->getStatus()), m_throwing(m_status), m_checking(m_status) {}
-    ~FbStatus() { m_status->dispose(); }
+    FbStatus() : m_status(FbEnvironment::master()->getStatus()), m_throwing(m_status.get()), m_checking(m_status.get())
+    {
+    }
     FbStatus(const FbStatus&) = delete;
     FbStatus& operator=(const FbStatus&) = delete;
 
@@ -43,8 +45,34 @@ public:
         }
     }
 
+    // Ends an interface with its ending call f(ThrowStatusWrapper*, T*) (detach, rollback ...),
+    // which releases it when it succeeds. The handle is empty afterwards either way: on failure
+    // the interface is released and the error thrown.
+    template <class T, class F>
+    static void end(FbHandle<T>& handle, F&& f)
+    {
+        FbHandle<T> ending = std::move(handle);
+        call([&](Firebird::ThrowStatusWrapper* status) { f(status, ending.get()); });
+        ending.forget();
+    }
+
+    // Ends an interface with its ending call f(CheckStatusWrapper*, T*) (free, close ...), which
+    // releases it when it succeeds; on failure the interface is released. The handle is empty
+    // afterwards either way. Never throws.
+    template <class T, class F>
+    static void endQuietly(FbHandle<T>& handle, F&& f) noexcept
+    {
+        if (!handle) {
+            return;
+        }
+        FbHandle<T> ending = std::move(handle);
+        if (quietly([&](Firebird::CheckStatusWrapper* status) { f(status, ending.get()); })) {
+            ending.forget();
+        }
+    }
+
 private:
-    Firebird::IStatus* m_status;
+    FbHandle<Firebird::IStatus> m_status;
     Firebird::ThrowStatusWrapper m_throwing;
     Firebird::CheckStatusWrapper m_checking;
 };

@@ -34,25 +34,18 @@ void FbTransaction::start()
         throw EFirebirdError::clientError("cannot start a transaction: the database is not attached");
     }
     m_handle = FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        Firebird::IXpbBuilder* tpb =
-            FbEnvironment::util()->getXpbBuilder(status, Firebird::IXpbBuilder::TPB, nullptr, 0);
-        try {
-            tpb->insertTag(status, isc_tpb_write);
-            if (m_kind == Kind::ReadCommitted) {
-                tpb->insertTag(status, isc_tpb_read_committed);
-                tpb->insertTag(status, isc_tpb_rec_version);
-            } else {
-                tpb->insertTag(status, isc_tpb_concurrency);
-            }
-            tpb->insertTag(status, isc_tpb_nowait);
-            Firebird::ITransaction* transaction =
-                m_core->handle->startTransaction(status, tpb->getBufferLength(status), tpb->getBuffer(status));
-            tpb->dispose();
-            return transaction;
-        } catch (...) {
-            tpb->dispose();
-            throw;
+        const FbHandle<Firebird::IXpbBuilder> tpb(
+            FbEnvironment::util()->getXpbBuilder(status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(status, isc_tpb_write);
+        if (m_kind == Kind::ReadCommitted) {
+            tpb->insertTag(status, isc_tpb_read_committed);
+            tpb->insertTag(status, isc_tpb_rec_version);
+        } else {
+            tpb->insertTag(status, isc_tpb_concurrency);
         }
+        tpb->insertTag(status, isc_tpb_nowait);
+        return FbHandle<Firebird::ITransaction>(
+            m_core->handle->startTransaction(status, tpb->getBufferLength(status), tpb->getBuffer(status)));
     });
 }
 
@@ -63,9 +56,8 @@ void FbTransaction::commit()
         throw EFirebirdError::clientError("cannot commit: the transaction is not active");
     }
     closeCursors();
-    // commit releases the interface when it succeeds.
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { m_handle->commit(status); });
-    m_handle = nullptr;
+    m_handle.forget(); // commit released it
 }
 
 // Rolls back; the transaction is ended even when the client reports an error.
@@ -75,14 +67,9 @@ void FbTransaction::rollback()
         throw EFirebirdError::clientError("cannot roll back: the transaction is not active");
     }
     closeCursors();
-    Firebird::ITransaction* transaction = m_handle;
-    m_handle = nullptr;
-    try {
-        FbStatus::call([&](Firebird::ThrowStatusWrapper* status) { transaction->rollback(status); });
-    } catch (...) {
-        transaction->release();
-        throw;
-    }
+    FbStatus::end(m_handle, [](Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction) {
+        transaction->rollback(status);
+    });
 }
 
 void FbTransaction::closeCursors() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbAttachment.h"
+#include "FbHandle.h"
 
 namespace Firebird {
 class ITransaction;
@@ -37,13 +38,13 @@ public:
     void start();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_handle != nullptr; }
+    bool inTransaction() const { return static_cast<bool>(m_handle); }
     Kind kind() const { return m_kind; }
 
     // For FbStatement: the attachment state it belongs to (null once the attachment is gone)
     // and the handle of the running transaction (null when inactive).
     FbAttachment::Core* attachmentCore() const { return m_core; }
-    Firebird::ITransaction* handle() const { return m_handle; }
+    Firebird::ITransaction* handle() const { return m_handle.get(); }
 
 private:
     friend class FbAttachment::Core;
@@ -54,7 +55,7 @@ private:
 
     FbAttachment::Core* m_core;
     Kind m_kind;
-    Firebird::ITransaction* m_handle = nullptr;
+    FbHandle<Firebird::ITransaction> m_handle;
 };
 
 } // namespace rendo

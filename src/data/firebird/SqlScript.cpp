@@ -55,11 +55,6 @@ bool isRefusedCommand(const std::string& command)
 
 SqlScript::SqlScript(const std::string& text, const std::string& origin) : m_origin(origin)
 {
-    static const std::regex setTerm(R"(^SET\s+TERM(INATOR)?\s+(\S+)\s*$)", std::regex::icase);
-    static const std::regex autoDdl(R"(^SET\s+AUTODDL\s+(ON|OFF)\s*$)", std::regex::icase);
-    static const std::regex commit(R"(^COMMIT(\s+WORK)?\s*$)", std::regex::icase);
-    static const std::regex rollback(R"(^ROLLBACK(\s+WORK)?\s*$)", std::regex::icase);
-
     std::string terminator = ";";
     std::string current;
     int currentLine = 0;
@@ -116,26 +111,7 @@ SqlScript::SqlScript(const std::string& text, const std::string& origin) : m_ori
             const int commandLine = currentLine;
             current.clear();
             take(terminator.size());
-            std::smatch match;
-            if (command.empty()) {
-                continue;
-            }
-            if (std::regex_match(command, match, setTerm)) {
-                terminator = match[2].str();
-            } else if (std::regex_match(command, match, autoDdl)) {
-                const bool on = match[1].str().size() == 2;
-                m_commands.push_back({on ? Command::Kind::AutoDdlOn : Command::Kind::AutoDdlOff, command, commandLine});
-            } else if (std::regex_match(command, commit)) {
-                m_commands.push_back({Command::Kind::Commit, command, commandLine});
-            } else if (std::regex_match(command, rollback)) {
-                m_commands.push_back({Command::Kind::Rollback, command, commandLine});
-            } else if (isDisplaySetting(command)) {
-                continue;
-            } else if (isRefusedCommand(command)) {
-                throw EFirebirdError::clientError(where(commandLine) + "command not supported in a script: " + command);
-            } else {
-                m_commands.push_back({Command::Kind::Sql, command, commandLine});
-            }
+            addCommand(command, commandLine, terminator);
         } else if (isBlank(c) && current.empty()) {
             take(1);
         } else if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
@@ -148,6 +124,37 @@ SqlScript::SqlScript(const std::string& text, const std::string& origin) : m_ori
     }
     if (!trimmed(current).empty()) {
         throw EFirebirdError::clientError(where(currentLine) + "statement without terminator \"" + terminator + "\"");
+    }
+}
+
+// Takes one command the terminator ended: a statement, a transaction or AUTODDL command, a new
+// terminator, or an isql setting that is skipped; a command that is refused throws.
+void SqlScript::addCommand(const std::string& command, int line, std::string& terminator)
+{
+    static const std::regex setTerm(R"(^SET\s+TERM(INATOR)?\s+(\S+)\s*$)", std::regex::icase);
+    static const std::regex autoDdl(R"(^SET\s+AUTODDL\s+(ON|OFF)\s*$)", std::regex::icase);
+    static const std::regex commit(R"(^COMMIT(\s+WORK)?\s*$)", std::regex::icase);
+    static const std::regex rollback(R"(^ROLLBACK(\s+WORK)?\s*$)", std::regex::icase);
+
+    std::smatch match;
+    if (command.empty()) {
+        return;
+    }
+    if (std::regex_match(command, match, setTerm)) {
+        terminator = match[2].str();
+    } else if (std::regex_match(command, match, autoDdl)) {
+        const bool on = match[1].str().size() == 2;
+        m_commands.push_back({on ? Command::Kind::AutoDdlOn : Command::Kind::AutoDdlOff, command, line});
+    } else if (std::regex_match(command, commit)) {
+        m_commands.push_back({Command::Kind::Commit, command, line});
+    } else if (std::regex_match(command, rollback)) {
+        m_commands.push_back({Command::Kind::Rollback, command, line});
+    } else if (isDisplaySetting(command)) {
+        return;
+    } else if (isRefusedCommand(command)) {
+        throw EFirebirdError::clientError(where(line) + "command not supported in a script: " + command);
+    } else {
+        m_commands.push_back({Command::Kind::Sql, command, line});
     }
 }
 

@@ -45,6 +45,7 @@ public:
     void run(FbAttachment& attachment) const;
 
 private:
+    void addCommand(const std::string& command, int line, std::string& terminator);
     std::string where(int line) const;
 
     std::string m_origin;

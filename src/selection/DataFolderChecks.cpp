@@ -13,6 +13,7 @@
 #include "util/Cp932.h"
 #include "util/MessageService.h"
 #include "util/ShiftJisText.h"
+#include "util/TMessage2InfoRec.h"
 
 #include <QStringList>
 
@@ -48,6 +49,14 @@ void ShowDataStateBox(const QString& title, const std::string& path, const TData
           << QStringLiteral("【オペレータ】") << QStringLiteral("　%1").arg(code) << QString()
           << QStringLiteral("【オペレータ名】") << QStringLiteral("　") + FromCp932(info.OpName) << QString() << reason;
     ShowMessage(MessageKind::Error, lines.join(QChar('\r')));
+}
+
+void ShowDataListNotResponding()
+{
+    TMessage2InfoRec info;
+    InitMessage2Info(2, info);
+    info.Lines[0].Text = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
+    ShowMessage2(info);
 }
 
 int CheckDataFolderState(const std::string& path, bool showMessages, bool refuseBusy)

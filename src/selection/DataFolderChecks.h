@@ -46,6 +46,9 @@ int CheckDataAtPathOrDamage(const std::string& path, const std::string& host);
 void ShowDataStateBox(const QString& title, const std::string& path, const TDataInfomationRec& info,
                       const QString& reason);
 
+// The data selection's notice that its grid does not answer now (a structured message).
+void ShowDataListNotResponding();
+
 // Where a stand-alone data path is registered on the shared server, and whether it is shared
 // (NetDrive 1) and fetched to this computer (KyoyuLock 1). Nothing when the conversion failed.
 struct TSharedPathState

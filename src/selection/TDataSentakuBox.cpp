@@ -22,7 +22,6 @@
 #include "ui/TxAnimeProgressDialog.h"
 #include "ui_TDataSentakuBox.h"
 #include "util/MessageService.h"
-#include "util/TMessage2InfoRec.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,18 +33,6 @@
 #include <QTimer>
 
 namespace rendo {
-
-namespace {
-
-void ShowNotResponding()
-{
-    TMessage2InfoRec info;
-    InitMessage2Info(2, info);
-    info.Lines[0].Text = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
-    ShowMessage2(info);
-}
-
-} // namespace
 
 TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TDataSentakuBox>())
 {
@@ -407,7 +394,7 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event)
 void TDataSentakuBox::RefreshPressed()
 {
     if (!m_ui->DataListGrid->isEnabled()) {
-        ShowNotResponding();
+        ShowDataListNotResponding();
         return;
     }
     const int answer = ShowMessage(MessageKind::Confirmation,
@@ -466,7 +453,7 @@ int TDataSentakuBox::DataListRefreshRow(int row)
 void TDataSentakuBox::InfoPressed()
 {
     if (!m_ui->DataListGrid->isEnabled()) {
-        ShowNotResponding();
+        ShowDataListNotResponding();
         return;
     }
     int row = m_grid->CurrentRow();

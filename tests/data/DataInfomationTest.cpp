@@ -2,6 +2,7 @@
 // writes it, reading it back, the summary read from a company database, the update of the
 // data name, the copies to and from a shared folder, and the product versions.
 
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -97,7 +98,6 @@ class DataInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         Shared() = TSharedSettings{};
         Shared().ConnectionMode = 0;
@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         DM().setBookkeeping(nullptr);
-        Shared() = m_saved;
+        m_saved.restore();
     }
 
     // A company data set in folder (relative to the test folder) of the given version, with
@@ -172,7 +172,7 @@ protected:
     RecordingMessageService m_messages;
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_saved;
     ScopedDataModule m_module;
     TDataSetBookkeeping m_bookkeeping{Versions()};
 };

@@ -2,6 +2,7 @@
 // decides whether a folder may be opened.
 
 #include "selection/DataFolderChecks.h"
+#include "SharedSettingsGuard.h"
 #include "data/DataSetHolderLock.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -23,7 +24,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_saved = Shared();
         Shared().ConnectionMode = 0;
         Shared().DatabaseHost.clear();
         Shared().GroupId = 10000;
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_saved.restore();
     }
     void setStatus(int status)
     {
@@ -48,7 +48,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_saved;
     RecordingMessageService m_messages;
     std::unique_ptr<ScopedDataModule> m_module;
     std::string m_folder;

@@ -2,6 +2,7 @@
 // where several computers share the list.
 
 #include "DataListTestSupport.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 #include "data/DbErrorLog.h"
@@ -27,7 +28,6 @@ protected:
         }
         const FbConnectOptions options = TestServer::options();
         TestServer::create(m_server, m_db.path("vxaccdef.fdb"), {"system.sql"});
-        m_saved = Shared();
         Shared().ConnectionMode = 1;
         Shared().DatabaseHost = m_server;
         Shared().SystemDataFolder = m_db.folder();
@@ -44,7 +44,7 @@ protected:
     {
         if (!m_server.empty()) {
             m_module.reset();
-            Shared() = m_saved;
+            m_saved.restore();
         }
     }
     static std::string column(const std::string& sql)
@@ -56,7 +56,7 @@ protected:
     std::string m_server;
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_saved;
     RecordingMessageService m_messages;
     std::unique_ptr<ScopedDataModule> m_module;
 };

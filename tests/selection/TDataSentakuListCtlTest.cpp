@@ -2,6 +2,7 @@
 
 #include "DataListTestSupport.h"
 #include "SampleRecords.h"
+#include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
@@ -53,7 +54,6 @@ class DataListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = Shared();
         ASSERT_TRUE(m_appData.isValid());
         fs::create_directories(m_db.folder() + "/DATA");
         m_db.create("DATA/vxaccdef.fdb", std::string(RENDO_SCHEMA_DIR) + "/system.sql");
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        Shared() = m_saved;
+        m_saved.restore();
     }
     std::string sdf() const { return m_db.folder() + "/DATA"; }
     std::string logText() const
@@ -137,7 +137,7 @@ protected:
 
     TestDatabase m_db;
     QTemporaryDir m_appData;
-    TSharedSettings m_saved;
+    SharedSettingsGuard m_saved;
     RecordingMessageService m_messages;
     std::unique_ptr<ScopedDataModule> m_module;
 };

@@ -28,6 +28,7 @@ public:
     DataSentakuRows& operator=(const DataSentakuRows&) = delete;
 
     TDataSentakuListCtl& List() { return *m_list; }
+    const DataSentakuModel& Model() const { return m_model; }
     const TDataSentakuRecArray& Rows() const { return m_rows; }
     const TDataSentakuRecDispArray& DisplayIndex() const { return m_displayIndex; }
 

@@ -23,6 +23,17 @@ TDataListGrid::TDataListGrid(QTableView* view, DataSentakuModel* model, bool cli
         m_view->setColumnHidden(column, width == 0);
     }
     applyColours();
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataListGrid::HeaderClicked);
+    connect(m_view, &QTableView::clicked, this, [this, clientServer](const QModelIndex& index) {
+        if (clientServer && index.isValid() && index.column() == DataSentakuModel::ColLock) {
+            emit LockClicked(index.row());
+        }
+    });
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            emit RowActivated(index.row());
+        }
+    });
 }
 
 void TDataListGrid::applyColours()

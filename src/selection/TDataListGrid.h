@@ -10,7 +10,7 @@ namespace rendo {
 class DataSentakuModel;
 
 // The data selection's grid over its model: the columns' widths and the colours of the
-// connection mode and edition, and the current row, kept in view.
+// connection mode and edition, the current row, kept in view, and the clicks the window acts on.
 class TDataListGrid : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,14 @@ public:
     void SetCurrentRow(int row, bool sixAbove);
     // Makes the row of a data folder current with six rows above it; nothing when none has it.
     void ShowPath(const std::string& path);
+
+signals:
+    // A click on a column's header.
+    void HeaderClicked(int column);
+    // A click on a row's lock column; client/server only.
+    void LockClicked(int row);
+    // A double click on a row.
+    void RowActivated(int row);
 
 private:
     void applyColours();

@@ -9,6 +9,7 @@
 #include "TDataDetailsWriteBack.h"
 #include "TDataListGrid.h"
 #include "TDataListKensakuBox.h"
+#include "TDataListRefresher.h"
 #include "TDataLockToggle.h"
 #include "TDataPlaceChoice.h"
 #include "TDataSentakuParams.h"
@@ -24,9 +25,7 @@
 #include "util/MessageService.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCursor>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -93,21 +92,18 @@ void TDataSentakuBox::buildForm()
 
 void TDataSentakuBox::setUpGrid(bool clientServer)
 {
-    QTableView* grid = m_ui->DataListGrid;
-    m_grid = new TDataListGrid(grid, m_model, clientServer);
-    grid->installEventFilter(this);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { SortByHeader(column); });
-    connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() == DataSentakuModel::ColLock &&
-            Shared().ConnectionMode == TConnectionMode::ClientServer) {
-            LockColumnClicked(index.row());
-        }
-    });
-    connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) {
-            SelectCurrentRow();
-        }
-    });
+    m_grid = new TDataListGrid(m_ui->DataListGrid, m_model, clientServer);
+    m_ui->DataListGrid->installEventFilter(this);
+    m_refresher = std::make_unique<TDataListRefresher>(
+        *m_loaded, *m_grid,
+        [this](int currentLoaded) {
+            load();
+            fill(currentLoaded);
+        },
+        clientServer);
+    connect(m_grid, &TDataListGrid::HeaderClicked, this, &TDataSentakuBox::SortByHeader);
+    connect(m_grid, &TDataListGrid::LockClicked, this, &TDataSentakuBox::LockColumnClicked);
+    connect(m_grid, &TDataListGrid::RowActivated, this, [this] { SelectCurrentRow(); });
 }
 
 void TDataSentakuBox::connectPlaceChoice()
@@ -398,9 +394,7 @@ void TDataSentakuBox::RefreshPressed()
         return;
     }
     const int answer = ShowMessage(MessageKind::Confirmation,
-                                   QStringLiteral("データリストの更新を行います。") + QStringLiteral("\r") +
-                                       QStringLiteral("よろしいですか？"),
-                                   mbYes | mbNo);
+                                   QStringLiteral("データリストの更新を行います。\rよろしいですか？"), mbYes | mbNo);
     if (answer != mrYes) {
         return;
     }
@@ -419,35 +413,12 @@ void TDataSentakuBox::RefreshPressed()
 
 void TDataSentakuBox::DataListRefreshAll(TxAnimeProgressDialog* progress)
 {
-    const TDataListRec* current = m_loaded->DataSetOf(m_grid->CurrentRow());
-    const std::int32_t currentRec = current ? current->Rec : 0;
-    if (Shared().ConnectionMode == TConnectionMode::ClientServer && m_loaded->CompactRecNumbers()) {
-        load();
-        fill(m_loaded->LoadedIndexOfRec(currentRec));
-    }
-    // A member row is refreshed through its parent, which has just rebuilt it.
-    int refreshedParent = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (progress && progress->Cancelled()) {
-            break;
-        }
-        if (progress && (row + 1) % 5 == 0) {
-            progress->SetInfoLabel(QStringLiteral("データリスト（%1行目）の更新中…").arg(row + 1));
-        }
-        if (m_model->childIndex(row) < 0 || m_model->loadedIndex(row) != refreshedParent) {
-            refreshedParent = DataListRefreshRow(row);
-        }
-        QCoreApplication::processEvents();
-    }
+    m_refresher->All(progress);
 }
 
 int TDataSentakuBox::DataListRefreshRow(int row)
 {
-    const DataSentakuRows::TRefreshed refreshed = m_loaded->RefreshRow(row, m_grid->CurrentRow());
-    if (refreshed.Relaid) {
-        m_grid->SetCurrentRow(refreshed.Current, false);
-    }
-    return refreshed.Loaded;
+    return m_refresher->Row(row);
 }
 
 void TDataSentakuBox::InfoPressed()

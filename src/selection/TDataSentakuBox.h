@@ -24,6 +24,7 @@ class TDataSentakuBox;
 class DataSentakuModel;
 class TDataListGrid;
 class TDataListKensakuBox;
+class TDataListRefresher;
 class TDataPlaceChoice;
 class THintLine;
 class TxAnimeProgressDialog;
@@ -114,6 +115,7 @@ private:
     TDataKensakuRec m_activeConditions;
     TGridSort m_sort;
     std::unique_ptr<DataSentakuRows> m_loaded;
+    std::unique_ptr<TDataListRefresher> m_refresher;
     std::string m_previousDataPath;
     bool m_cancelPressed = false;
     bool m_searchApplied = false;

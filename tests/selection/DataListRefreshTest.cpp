@@ -378,5 +378,23 @@ TEST_F(DataListRefreshTest, SharedRowHeldHereIsWrittenToTheServerList)
         << "refreshed locally all the same";
 }
 
+// A shared slot held here whose working copy is gone: the refresh frees the local row (an empty shared
+// slot) and leaves the shared server list's row as it was.
+TEST_F(DataListRefreshTest, SharedRowHeldHereWithoutItsCopyIsFreedHereOnly)
+{
+    nameSlot(113, "共有消失", 0, "S:\\share\\9", 1, 1);
+    ASSERT_FALSE(fs::exists(Shared().SystemDataFolder + "/0113"));
+    RunSql("INSERT INTO SERVERDATALIST (GROUPID,DRIVELETTER,REC,ENTTEXT,SHOUGOU,PASNAME,NENDO) "
+           "VALUES (10000,'S',9,:ENT,:ENT,'S:\\share\\9',99)",
+           [&](FbStatement& s) { s.param("ENT").setText(Sjis("サーバーの名前")); });
+
+    refreshThroughTheButton();
+
+    EXPECT_EQ(SqlColumn("SELECT ENTTEXT FROM DATALIST WHERE REC=113").at(0), Sjis("空き領域"));
+    EXPECT_EQ(SqlColumn("SELECT NENDO FROM DATALIST WHERE REC=113").at(0), "1");
+    EXPECT_EQ(SqlColumn("SELECT ENTTEXT||'|'||SHOUGOU||'|'||NENDO||'|'||PASNAME FROM SERVERDATALIST WHERE REC=9").at(0),
+              Sjis("サーバーの名前") + "|" + Sjis("サーバーの名前") + "|99|S:\\share\\9");
+}
+
 } // namespace
 } // namespace rendo

@@ -2,10 +2,13 @@
 #include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
 #include "data/AccInfo.h"
+#include "data/DataSetHolderLock.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
+#include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "data/firebird/TransactionScope.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
@@ -494,6 +497,27 @@ TEST_F(DataSetChecksTest, DataListKeyFromThePathOrTheSystemDatabase)
     Shared().ConnectionMode = 1;
     EXPECT_EQ(GetDataListKey(data("12")).Rec, 0);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// A stand-alone data set marked in use (status 2) while no program of ours holds it is taken back, but not
+// while another program (the accounting product takes no lock of ours) has its company database attached.
+TEST_F(DataSetChecksTest, AnInUseMarkIsTakenBackOnlyWhenNoProgramHasTheDatabaseOpen)
+{
+    RecordingMessageService messages;
+    const std::string folder = data("12");
+    TDataInfomation info;
+    info.setMode(TConnectionMode::StandAlone);
+    ASSERT_TRUE(info.SetDataStatus(folder, TDataStatus::InUse));
+    {
+        FbAttachment other = m_db.attach("sys/DATA/12/vxacc.fdb");
+        EXPECT_EQ(RecoverAbandonedDataSet(folder), HolderState::InUse);
+        EXPECT_EQ(fileStatus(folder), "2");
+        EXPECT_TRUE(messages.shown().empty());
+    }
+    EXPECT_EQ(RecoverAbandonedDataSet(folder), HolderState::Recovered);
+    EXPECT_EQ(fileStatus(folder), "1");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("データの状態を回復しました。")));
 }
 
 TEST_F(DataSetChecksTest, LogonInfoOfTheOperatorOnlyIsRemoved)

@@ -8,6 +8,7 @@
 #include "export/THojinZeiGenkaDataExport.h"
 #include "selection/DataListRefresh.h"
 #include "shell/AppEnvironment.h"
+#include "shell/SystemDatabaseExposure.h"
 #include "shell/TAppInfoRec.h"
 #include "util/TextProtection.h"
 
@@ -67,6 +68,7 @@ bool ProgramStartup::Initialise(const THojinZeiGenkaDataExport& descriptor, QStr
         // The protected company settings are readable only with the installation's key; without
         // it they read as empty, as on an installation that never stored any.
         LoadProtectionKey(Shared().AppDataFolder + "/ini/security.ini", nullptr);
+        WarnIfSystemDatabaseExposed();
 
         if (m_module) {
             // A second initialisation replaces the module (one exists at a time).

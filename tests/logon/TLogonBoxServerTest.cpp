@@ -159,9 +159,14 @@ TEST_F(TLogonBoxServerTest, NoServerAnsweringGivesTheLikelyReasons)
     EXPECT_EQ(IniFile(m_settingsPath).readString("APPLICATION", "CONNECT", "?"), "0");
 }
 
-TEST_F(TLogonBoxServerTest, AServerWithoutTheFileProceduresIsOneClearRefusal)
+// A server whose system database lacks any one of the three file procedures is refused at the log-on.
+class TLogonBoxServerProcedureTest : public TLogonBoxServerTest, public ::testing::WithParamInterface<const char*>
 {
-    // A system database loaded without the server's procedures.
+};
+
+TEST_P(TLogonBoxServerProcedureTest, AServerWithoutAFileProcedureIsOneClearRefusal)
+{
+    // A system database loaded without one of the server's procedures.
     const FbConnectOptions options = TestServer::options();
     {
         FbAttachment admin;
@@ -169,7 +174,7 @@ TEST_F(TLogonBoxServerTest, AServerWithoutTheFileProceduresIsOneClearRefusal)
         FbTransaction transaction(admin);
         transaction.start();
         FbStatement drop(admin, transaction);
-        drop.setSql("DROP PROCEDURE FILEOPERATION");
+        drop.setSql(std::string("DROP PROCEDURE ") + GetParam());
         drop.execute();
         transaction.commit();
         admin.detach();
@@ -180,7 +185,7 @@ TEST_F(TLogonBoxServerTest, AServerWithoutTheFileProceduresIsOneClearRefusal)
     ASSERT_EQ(m_messages.shown().size(), 1u);
     const QString text = m_messages.shown()[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("データベースサーバーのファイル操作"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("FILEOPERATION"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(GetParam()))) << text.toStdString();
     EXPECT_TRUE(m_messages.shownMessage2().empty());
     EXPECT_TRUE(m_box->isVisible());
     EXPECT_EQ(Shared().OperatorCode, 0);
@@ -200,6 +205,10 @@ TEST_F(TLogonBoxServerTest, AServerWithoutTheFileProceduresIsOneClearRefusal)
     transaction.commit();
     reader.detach();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachProcedure, TLogonBoxServerProcedureTest,
+                         ::testing::Values("DIRECTORYTEST", "FILEOPERATION", "LONGTOSHORTFILENAME"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace rendo

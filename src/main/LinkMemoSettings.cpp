@@ -11,12 +11,11 @@
 #include "util/Cp932.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rendo {
@@ -40,22 +39,17 @@ std::string SettingsFile()
     return Shared().TempFolder.empty() ? std::string() : Shared().TempFolder + "/MbRendo.ini";
 }
 
-// Replaces the settings file whole (AtomicFileWriter); through a link, the file it points at.
-// A replaced file keeps its mode, a new one gets the user's usual mode. Empty, or why not.
+// Replaces the settings file whole (AtomicFileWriter), never through a link: a link in its place
+// is replaced by the file. A replaced file keeps its mode, a new one gets the user's usual mode.
+// Empty, or why not.
 QString ReplaceSettingsFile(const std::string& path, const std::string& bytes)
 {
-    // A link that leads nowhere is replaced itself.
-    std::error_code ec;
-    std::string target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const std::filesystem::path real = std::filesystem::canonical(path, ec);
-        target = ec ? path : real.string();
-    }
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    struct stat st = {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0) {
         return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable")
-            .arg(QString::fromStdString(target));
+            .arg(QString::fromStdString(path));
     }
-    AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+    AtomicFileWriter writer(path, FileModeRule::keepOrCreate());
     AtomicFileWriter::Result result = writer.open();
     if (result.ok()) {
         result = writer.write(bytes);
@@ -64,6 +58,36 @@ QString ReplaceSettingsFile(const std::string& path, const std::string& bytes)
         result = writer.commit();
     }
     return result.replaced() ? QString() : QString::fromLocal8Bit(std::strerror(result.error));
+}
+
+// Read only when it is a plain file of its own: a link put in its place must not hand the
+// registry memo the bytes of whatever file it points at.
+std::optional<std::string> ReadSettingsFile(const std::string& path)
+{
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st = {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace();
+        char buffer[8192];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+            if (got > 0) {
+                bytes->append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        if (got < 0) {
+            bytes.reset();
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -115,13 +139,11 @@ bool MoveStatementSettingsToFile()
 
 void StoreStatementSettingsFromFile()
 {
-    const std::string path = SettingsFile();
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
+    const std::optional<std::string> memo = ReadSettingsFile(SettingsFile());
+    if (!memo) {
         return;
     }
-    const std::string memo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    PutAccRegBlob(Group(), Key(), AccBlobTypeMemo(), memo);
+    PutAccRegBlob(Group(), Key(), AccBlobTypeMemo(), *memo);
 }
 
 } // namespace rendo

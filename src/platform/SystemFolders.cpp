@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -120,6 +122,22 @@ std::string networkBase(const std::string& fsType, const std::string& source)
     return share.empty() ? "//" + host : "//" + host + "/" + share;
 }
 
+// A real folder (not reached through a link in its last part) of this user that nobody else
+// can enter: files kept in the temporary folder are read back, so a folder others can write
+// would let them choose what is read. Never changed here: TEMP may name a folder shared on
+// purpose, which is then simply not used.
+bool isPrivateFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st = {};
+    const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 bool EnsureFolder(const std::string& path)
@@ -207,8 +225,7 @@ std::string SpecialFolder(const std::string& keyword)
 std::string TempFolder(const std::string& defaultFolder)
 {
     const char* temp = std::getenv("TEMP");
-    std::error_code ec;
-    if (temp != nullptr && *temp != '\0' && fs::is_directory(temp, ec)) {
+    if (temp != nullptr && *temp != '\0' && isPrivateFolder(withoutTrailingSeparator(temp))) {
         return withoutTrailingSeparator(temp);
     }
     return withoutTrailingSeparator(defaultFolder);

@@ -45,7 +45,9 @@ std::string AppDataFolder(bool common, const MachineLayout& layout);
 // for any other keyword.
 std::string SpecialFolder(const std::string& keyword);
 std::string SpecialFolder(const std::string& keyword, const MachineLayout& layout);
-// The folder named by the environment variable TEMP when it exists, else the default.
+// The folder named by the environment variable TEMP when it is a real folder of this user that
+// nobody else can enter (a link, another user's folder or one open to others is passed over),
+// else the default.
 std::string TempFolder(const std::string& defaultFolder);
 
 // Mount lines from the text of a mountinfo file; malformed lines are skipped.

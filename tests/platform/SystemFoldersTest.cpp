@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -136,19 +137,35 @@ TEST_F(SystemFoldersTest, FoldersOfTheLayoutAndTheKeywords)
     EXPECT_EQ(SystemFolder(), MachineLayout::current().systemFolder());
 }
 
-TEST_F(SystemFoldersTest, TempFolderTakesTempOnlyWhenItExists)
+TEST_F(SystemFoldersTest, TempFolderTakesTempOnlyWhenItIsAPrivateFolderOfThisUser)
 {
     std::ofstream(at("file.txt")) << "x";
+    const auto folder = [this](const std::string& name, fs::perms mode) {
+        fs::create_directory(at(name));
+        fs::permissions(at(name), mode);
+        return at(name);
+    };
+    const std::string own = folder("own", fs::perms::owner_all);
+    fs::create_directory_symlink(own, at("link"));
+    const std::string foreign = folder("foreign", fs::perms::owner_all);
+    const bool chowned = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
     const struct
     {
         std::optional<std::string> temp;
         std::string expected;
     } cases[] = {
         {at("") + "/", m_dir.path().toStdString()},
+        {own, own},
         {at("missing"), "/fallback"},
         {at("file.txt"), "/fallback"},
         {std::string(), "/fallback"},
         {std::nullopt, "/fallback"},
+        {at("link"), "/fallback"},
+        {at("link") + "/", "/fallback"},
+        {folder("group-read", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec), "/fallback"},
+        {folder("group-all", fs::perms::owner_all | fs::perms::group_all), "/fallback"},
+        {folder("open", fs::perms::all), "/fallback"},
+        {chowned ? foreign : at("missing"), "/fallback"},
     };
     for (const auto& c : cases) {
         ScopedEnv temp("TEMP", c.temp);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace rendo {
@@ -119,11 +120,35 @@ void setLockFolder()
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
 }
 
+// Refuses to start the engine on a lock folder whose file system has too little room left.
+void requireRoomForLockTables()
+{
+    const std::string folder = FbEnvironment::lockFolder();
+    const std::optional<std::uint64_t> room = FbEnvironment::freeSpace(folder);
+    if (room && *room < FbEnvironment::kLockTableRoom) {
+        throw EFirebirdError::clientError("the file system of the Firebird lock folder " + folder + " has only " +
+                                          std::to_string(*room) + " bytes free, " +
+                                          std::to_string(FbEnvironment::kLockTableRoom) + " are needed");
+    }
+}
+
 } // namespace
 
 void FbEnvironment::initialize()
 {
     std::call_once(g_initialized, setLockFolder);
+    if (!g_started) {
+        requireRoomForLockTables();
+    }
+}
+
+std::optional<std::uint64_t> FbEnvironment::freeSpace(const std::string& folder)
+{
+    struct statvfs info = {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 std::string FbEnvironment::lockFolder()

@@ -1,6 +1,7 @@
 #include "util/AtomicFileWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,6 +43,16 @@ std::string folderOf(const std::string& target)
 std::string scratchPrefix(const std::string& target)
 {
     return "." + std::filesystem::path(target).filename().string() + ".";
+}
+
+// ".NAME." and the random part: the name of a scratch file of any target.
+bool isScratchName(const std::string& name)
+{
+    if (name.size() < kRandomLength + 3 || name.front() != '.' || name[name.size() - kRandomLength - 1] != '.') {
+        return false;
+    }
+    return std::all_of(name.end() - static_cast<std::ptrdiff_t>(kRandomLength), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::string inFolder(const std::string& folder, const std::string& name)
@@ -308,7 +319,6 @@ AtomicFileWriter::Result AtomicFileWriter::finishFolder()
 void AtomicFileWriter::removeLeftovers(const std::string& target)
 {
     const std::string folder = folderOf(target);
-    const std::string prefix = scratchPrefix(target);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         return;
@@ -316,7 +326,7 @@ void AtomicFileWriter::removeLeftovers(const std::string& target)
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0) {
+        if (!isScratchName(name)) {
             continue;
         }
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -89,8 +89,9 @@ public:
     // The folder the scratch file is made in and that is flushed.
     const std::string& folder() const { return m_folder; }
 
-    // Removes the scratch files of target that processes left when they died (this user's own
-    // plain files that no process holds); those being written now stay.
+    // Removes the scratch files that processes left when they died in target's folder, of any
+    // target there (this user's own plain files that no process holds); those being written
+    // now stay.
     static void removeLeftovers(const std::string& target);
     // Replaces target with a symbolic link to linkTo in the same way: made under a scratch
     // name beside it, renamed over it, the folder flushed.

@@ -384,6 +384,21 @@ TEST_F(ExporterTest, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)
     }
 }
 
+// A run killed while writing leaves its scratch file; the next run that writes into the
+// folder removes it, whatever name that run writes.
+TEST_F(ExporterTest, AScratchFileLeftByADeadRunGoesWithTheNextSaveInItsFolder)
+{
+    const std::string folder = outPath("stale-scratch");
+    fs::create_directory(folder);
+    const std::string stale = folder + "/.earlier.xml.k9Zq1Xw0Pa";
+    std::ofstream(stale, std::ios::binary) << "left by a run killed with -9";
+    const RunResult result =
+        run({"--operator", "10", "--rec", "1", "--out", QString::fromStdString(folder + "/next.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/next.xml"));
+}
+
 TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
 {
     const RunResult list = run({"--operator", "10", "--list"});

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rendo {
@@ -61,12 +63,70 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path)
     }
 }
 
+// Opens the log for appending, never through a link and never into a file that has other
+// names: something planted in the log's place (a link, a second name of another file, a
+// FIFO) is removed, said once, and a new log is made. -1 (errno set) when neither works.
+int OpenLogForAppend(const std::string& path)
+{
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // A new log gets the user's usual mode: 0666 less the umask.
+    int fd = ::open(path.c_str(), kFlags, 0666);
+    struct stat st = {};
+    const bool planted =
+        fd < 0 ? errno == ELOOP || errno == ENXIO : ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1;
+    if (!planted) {
+        return fd;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    // Removing the name leaves whatever it led to as it was.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return -1;
+    }
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        const QString text = QStringLiteral("エラーログ「%1」の場所にシンボリックリンクなど通常のファイルでないものが"
+                                            "置かれていたため、削除して新しいログを作成しました。"
+                                            "ログのフォルダを書き換えたユーザーを確認してください。")
+                                 .arg(QString::fromLocal8Bit(path.c_str()));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+    return ::open(path.c_str(), kFlags | O_EXCL, 0666);
+}
+
+// Past the size limit the log becomes ErrFbAccess.log.1 (replacing the one before) and a new
+// log is started, so that the two never hold much more than twice the limit. Under the
+// log's lock, and only while the descriptor still is the file of that name.
+bool RotateWhenFull(int fd, const std::string& path, std::size_t adding)
+{
+    struct stat held = {};
+    struct stat named = {};
+    if (::fstat(fd, &held) != 0 || static_cast<std::uint64_t>(held.st_size) + adding <= DbErrorLogSizeLimit()) {
+        return false;
+    }
+    if (::lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+        return true; // rotated by another process meanwhile: open the new log
+    }
+    if (::rename(path.c_str(), (path + ".1").c_str()) != 0) {
+        return false; // a log that cannot be rotated is still written
+    }
+    return true;
+}
+
 void AppendToLog(const std::string& path, const std::string& bytes)
 {
-    // A new log gets the user's usual mode: 0666 less the umask.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    int fd = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fd = OpenLogForAppend(path);
+        if (fd < 0) {
+            throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+        }
+        ::flock(fd, LOCK_EX);
+        if (attempt == 2 || !RotateWhenFull(fd, path, bytes.size())) {
+            break;
+        }
+        ::close(fd);
     }
     try {
         WriteAll(fd, bytes, path);
@@ -215,6 +275,11 @@ void SetCompanyDatabaseNameSource(std::function<std::string()> source)
 {
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_companyDatabaseName = std::move(source);
+}
+
+std::uint64_t DbErrorLogSizeLimit()
+{
+    return 4u << 20;
 }
 
 std::string DbErrorLogFolder()

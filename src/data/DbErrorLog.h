@@ -3,6 +3,7 @@
 #include "util/MessageService.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,11 @@ void SetCompanyDatabaseNameSource(std::function<std::string()> source);
 
 // The log folder: AppDataFolder + "/log".
 std::string DbErrorLogFolder();
+// "ErrFbAccess.log" is appended to in place, never through a link (something other than a
+// plain file of one name in its place is removed, said once on standard error, and a new log
+// made); past this size it becomes "ErrFbAccess.log.1", replacing the one before, and a new
+// log is started.
+std::uint64_t DbErrorLogSizeLimit();
 
 // For tests only: forget a fatal error.
 void ResetDbErrorStateForTests();

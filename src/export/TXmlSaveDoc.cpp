@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -168,7 +169,81 @@ std::string spoolFolder()
     return ec ? std::string("/tmp") : system.string();
 }
 
+// A link of this user's or of root's is followed; one of another user's (put in a shared
+// folder, say) could point the file anywhere this user may write, so it is refused.
+bool followableLink(const struct stat& st)
+{
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+std::deque<std::string> componentsOf(const std::string& path)
+{
+    std::deque<std::string> parts;
+    for (const std::filesystem::path& part : std::filesystem::path(path).relative_path()) {
+        if (!part.empty() && part != ".") {
+            parts.push_back(part.string());
+        }
+    }
+    return parts;
+}
+
 } // namespace
+
+// Walks the path component by component from the root, the folders and the file alike, and
+// gives it with every link resolved, so that the folder written and flushed is the folder
+// itself. The links are read here, once: later changes to them cannot move the file.
+std::string TXmlSaveDoc::ResolveSaveTarget(const std::string& path)
+{
+    std::string absolute = path;
+    if (!std::filesystem::path(path).is_absolute()) {
+        std::error_code ec;
+        absolute = (std::filesystem::current_path(ec) / path).string();
+    }
+    std::deque<std::string> rest = componentsOf(absolute);
+    std::filesystem::path done("/");
+    for (int hops = 0; !rest.empty();) {
+        const std::string part = rest.front();
+        rest.pop_front();
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = done / part;
+        struct stat st = {};
+        const bool exists = ::lstat(next.c_str(), &st) == 0;
+        if (!exists || !S_ISLNK(st.st_mode)) {
+            done = next;
+            if (!exists || !S_ISDIR(st.st_mode)) {
+                break; // nothing more to resolve: the writer says what fails beyond it
+            }
+            continue;
+        }
+        if (!followableLink(st)) {
+            throw XmlSaveError(
+                rest.empty()
+                    ? QStringLiteral("ファイル「%1」は他のユーザーのシンボリックリンクのため、保存できません。")
+                          .arg(pathText(path))
+                    : QStringLiteral("フォルダ「%1」は他のユーザーのシンボリックリンクのため、ファイル「%"
+                                     "2」を保存できません。別のフォルダを指定してください。")
+                          .arg(pathText(next.string()), pathText(path)));
+        }
+        std::error_code ec;
+        const std::filesystem::path linkTo = std::filesystem::read_symlink(next, ec);
+        if (ec || ++hops > 40) {
+            throw XmlSaveError(QStringLiteral("ファイル「%1」のリンク先を確認できません。(%2)")
+                                   .arg(pathText(path), ec ? QString::fromLocal8Bit(ec.message()) : errnoText(ELOOP)));
+        }
+        if (linkTo.is_absolute()) {
+            done = "/";
+        }
+        std::deque<std::string> parts = componentsOf(linkTo.string());
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+    }
+    for (const std::string& part : rest) {
+        done /= part;
+    }
+    return done.string();
+}
 
 TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone)
 {
@@ -312,39 +387,12 @@ void TXmlSaveDoc::SaveToFile(const std::string& path)
     closeAbove(0);
     flush();
 
-    std::string target = path;
+    const std::string target = ResolveSaveTarget(path);
     struct stat st = {};
-    bool exists = false;
-    // A link of this user's is followed and the file it points at replaced; a link of
-    // another user's (put in a shared folder, say) could point the file anywhere this user
-    // may write, so it is refused. The chain is read here, once: later changes to the links
-    // cannot move the file.
-    for (int hops = 0;; ++hops) {
-        if (::lstat(target.c_str(), &st) != 0) {
-            break;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            exists = true;
-            break;
-        }
-        if (st.st_uid != ::geteuid()) {
-            throw XmlSaveError(
-                QStringLiteral("ファイル「%1」は他のユーザーのシンボリックリンクのため、保存できません。")
-                    .arg(pathText(path)));
-        }
-        std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec || hops == 40) {
-            throw XmlSaveError(QStringLiteral("ファイル「%1」のリンク先を確認できません。(%2)")
-                                   .arg(pathText(path), ec ? QString::fromLocal8Bit(ec.message()) : errnoText(ELOOP)));
-        }
-        target = next.is_absolute() ? next.string() : (std::filesystem::path(target).parent_path() / next).string();
-    }
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw XmlSaveError(
             QStringLiteral("ファイル「%1」を保存できません。同じ名前のフォルダがあります。").arg(pathText(path)));
     }
-
     // A replaced file keeps its mode; a new one gets the user's usual mode.
     AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
     AtomicFileWriter::removeLeftovers(target);

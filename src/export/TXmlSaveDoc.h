@@ -74,10 +74,15 @@ public:
     // Closes the open elements and replaces the file at path with the document: written
     // beside it under a temporary name, flushed to disk and renamed over it, so a failure
     // leaves an earlier file as it was and no partial file. A new file gets the user's
-    // usual mode (0666 less the umask), a replaced one keeps its mode. Through a symbolic
-    // link of this user's the file it points at is replaced; a link of another user's is
-    // refused (XmlSaveError). Nothing can be added afterwards.
+    // usual mode (0666 less the umask), a replaced one keeps its mode. One rule for links
+    // anywhere in the path, the folders and the file alike: a symbolic link of this user's or
+    // of root's is followed (the file it leads to is replaced, in the folder it leads to,
+    // which is the folder flushed); a link of another user's is refused before anything is
+    // written (XmlSaveError). Nothing can be added afterwards.
     void SaveToFile(const std::string& path);
+    // The path with every link of it resolved under that rule (XmlSaveError for a refused
+    // one): absolute, free of links, the components from the first missing one on as given.
+    static std::string ResolveSaveTarget(const std::string& path);
 
     // How many forbidden control characters were written as a space so far.
     std::uint64_t ReplacedControlCharacters() const { return m_replacedCharacters; }

@@ -1,6 +1,7 @@
 #include "util/AtomicFileWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,9 +45,19 @@ std::string scratchPrefix(const std::string& target)
     return "." + std::filesystem::path(target).filename().string() + ".";
 }
 
-std::string scratchName(const std::string& folder, const std::string& prefix)
+// ".NAME." and the random part: the name of a scratch file of any target.
+bool isScratchName(const std::string& name)
 {
-    return (folder == "/" ? folder : folder + "/") + prefix + randomPart();
+    if (name.size() < kRandomLength + 3 || name.front() != '.' || name[name.size() - kRandomLength - 1] != '.') {
+        return false;
+    }
+    return std::all_of(name.end() - static_cast<std::ptrdiff_t>(kRandomLength), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? folder : folder + "/") + name;
 }
 
 // Errors of copy_file_range after which copying through memory still can.
@@ -56,30 +67,39 @@ bool kernelCannotCopy(int error)
            error == EPERM;
 }
 
-// The one place that says how a folder is flushed: opened itself (never through a link), and
-// flushed; file systems that cannot flush a folder say EINVAL, which counts as done.
-AtomicFileWriter::Result flushFolderAt(const std::string& folder)
+// Flushes an open folder; file systems that cannot flush a folder say EINVAL, which counts as
+// done.
+AtomicFileWriter::Result flushFolderFd(int fd)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return {AtomicFileWriter::Step::OpenFolder, errno};
-    }
     int rc;
     do {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     const int err = rc == 0 ? 0 : errno;
-    ::close(fd);
     if (err != 0 && err != EINVAL) {
         return {AtomicFileWriter::Step::FlushFolder, err};
     }
     return {};
 }
 
+// The one place that says how a folder named by itself is flushed: opened itself (never
+// through a link), and flushed.
+AtomicFileWriter::Result flushFolderAt(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return {AtomicFileWriter::Step::OpenFolder, errno};
+    }
+    const AtomicFileWriter::Result result = flushFolderFd(fd);
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target, FileModeRule rule)
-    : m_target(std::move(target)), m_folder(folderOf(m_target)), m_rule(rule)
+    : m_target(std::move(target)), m_folder(folderOf(m_target)),
+      m_name(std::filesystem::path(m_target).filename().string()), m_rule(rule)
 {
 }
 
@@ -88,9 +108,46 @@ AtomicFileWriter::~AtomicFileWriter()
     if (m_fd >= 0) {
         ::close(m_fd);
     }
+    dropScratch();
+    closeFolder();
+}
+
+void AtomicFileWriter::dropScratch()
+{
     if (!m_scratch.empty()) {
-        ::unlink(m_scratch.c_str());
+        if (m_folderFd >= 0) {
+            ::unlinkat(m_folderFd, m_scratchBase.c_str(), 0);
+        } else {
+            ::unlink(m_scratch.c_str());
+        }
+        m_scratch.clear();
     }
+}
+
+void AtomicFileWriter::closeFolder()
+{
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+}
+
+// Opens the folder the file goes into, following the links of its path: from here on the
+// scratch file, the rename and the flush all act on this one folder. A folder this user may
+// enter and write but not read is held without reading rights: the file is written, only the
+// flush cannot be made (OpenFolder).
+bool AtomicFileWriter::openFolder()
+{
+    m_folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd >= 0) {
+        return true;
+    }
+    if (errno != EACCES) {
+        return false;
+    }
+    m_folderFd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_folderUnreadable = m_folderFd >= 0;
+    return m_folderFd >= 0;
 }
 
 // Drops the scratch file and reports the step; the writer is spent.
@@ -100,10 +157,8 @@ AtomicFileWriter::Result AtomicFileWriter::fail(Step step, int error)
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_scratch.empty()) {
-        ::unlink(m_scratch.c_str());
-        m_scratch.clear();
-    }
+    dropScratch();
+    closeFolder();
     m_spent = true;
     return {step, error};
 }
@@ -114,9 +169,15 @@ AtomicFileWriter::Result AtomicFileWriter::open()
         return {Step::Create, EBADF};
     }
     m_opened = true;
+    if (!openFolder()) {
+        // A missing folder is where the scratch file cannot be made; anything else (no folder,
+        // no right to enter it) is where the target cannot be looked at.
+        const int err = errno;
+        return fail(err == ENOENT ? Step::Create : Step::Inspect, err);
+    }
     std::optional<mode_t> keptMode;
     struct stat st = {};
-    if (::lstat(m_target.c_str(), &st) == 0) {
+    if (::fstatat(m_folderFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(st.st_mode) && m_rule.keepReplacedMode) {
             keptMode = st.st_mode & 07777;
             if (m_rule.keepReplacedGroup) {
@@ -132,9 +193,11 @@ AtomicFileWriter::Result AtomicFileWriter::open()
     // no process-wide umask() call, which would race with other threads.
     const mode_t createMode = m_rule.applyUmask ? m_rule.newMode : S_IRUSR | S_IWUSR;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_scratch = scratchName(m_folder, prefix);
+        m_scratchBase = prefix + randomPart();
+        m_scratch = inFolder(m_folder, m_scratchBase);
         m_scratchName = m_scratch;
-        m_fd = ::open(m_scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        m_fd =
+            ::openat(m_folderFd, m_scratchBase.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (m_fd < 0) {
             const int err = errno;
             m_scratch.clear();
@@ -234,7 +297,7 @@ AtomicFileWriter::Result AtomicFileWriter::commit()
     if (::close(fd) != 0) {
         return fail(Step::Close, errno);
     }
-    if (::rename(m_scratch.c_str(), m_target.c_str()) != 0) {
+    if (::renameat(m_folderFd, m_scratchBase.c_str(), m_folderFd, m_name.c_str()) != 0) {
         return fail(Step::Rename, errno);
     }
     m_scratch.clear();
@@ -242,16 +305,20 @@ AtomicFileWriter::Result AtomicFileWriter::commit()
     return finishFolder();
 }
 
-// Makes the rename itself durable.
+// Makes the rename itself durable, in the folder it was made in.
 AtomicFileWriter::Result AtomicFileWriter::finishFolder()
 {
-    return flushFolderAt(m_folder);
+    if (m_folderFd < 0) {
+        return flushFolderAt(m_folder);
+    }
+    const Result result = m_folderUnreadable ? Result{Step::OpenFolder, EACCES} : flushFolderFd(m_folderFd);
+    closeFolder();
+    return result;
 }
 
 void AtomicFileWriter::removeLeftovers(const std::string& target)
 {
     const std::string folder = folderOf(target);
-    const std::string prefix = scratchPrefix(target);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         return;
@@ -259,7 +326,7 @@ void AtomicFileWriter::removeLeftovers(const std::string& target)
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0) {
+        if (!isScratchName(name)) {
             continue;
         }
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -282,7 +349,7 @@ AtomicFileWriter::Result AtomicFileWriter::replaceWithLink(const std::string& ta
     AtomicFileWriter writer(target, FileModeRule::exactly(0));
     const std::string prefix = scratchPrefix(target);
     for (int attempt = 0; attempt < 100 && writer.m_scratch.empty(); ++attempt) {
-        const std::string scratch = scratchName(writer.m_folder, prefix);
+        const std::string scratch = inFolder(writer.m_folder, prefix + randomPart());
         writer.m_scratchName = scratch;
         if (::symlink(linkTo.c_str(), scratch.c_str()) == 0) {
             writer.m_scratch = scratch;

@@ -29,7 +29,9 @@ struct FileModeRule
 // Replaces a file whole: the new contents go into a scratch file beside the target (".NAME."
 // and ten random characters, made exclusively, never through a symbolic link, readable by the
 // owner only and held with flock while it is written); commit() gives it its mode, flushes it,
-// renames it over the target and flushes the folder. Readers see the earlier file or the whole
+// renames it over the target and flushes the folder. The folder is opened once, by open(),
+// following the links of its path, and the scratch file, the rename and the flush all act on
+// that one folder, so the folder flushed is the one written. Readers see the earlier file or the whole
 // new one, never a partial one. A step that fails before the rename removes the scratch file
 // and leaves the earlier file as it was; so does a writer destroyed before commit(). Whatever
 // stands at the target (a link, a FIFO) is replaced by the new file, never written through:
@@ -87,8 +89,9 @@ public:
     // The folder the scratch file is made in and that is flushed.
     const std::string& folder() const { return m_folder; }
 
-    // Removes the scratch files of target that processes left when they died (this user's own
-    // plain files that no process holds); those being written now stay.
+    // Removes the scratch files that processes left when they died in target's folder, of any
+    // target there (this user's own plain files that no process holds); those being written
+    // now stay.
     static void removeLeftovers(const std::string& target);
     // Replaces target with a symbolic link to linkTo in the same way: made under a scratch
     // name beside it, renamed over it, the folder flushed.
@@ -100,13 +103,20 @@ public:
 private:
     Result fail(Step step, int error);
     Result finishFolder();
+    bool openFolder();
+    void closeFolder();
+    void dropScratch();
 
     std::string m_target;
     std::string m_folder;
+    std::string m_name; // the target's name in m_folder
     FileModeRule m_rule;
     std::string m_scratch; // the scratch file while it exists
     std::string m_scratchName;
+    std::string m_scratchBase; // its name in m_folder
     int m_fd = -1;
+    int m_folderFd = -1;             // m_folder, while the writer works
+    bool m_folderUnreadable = false; // held without reading rights: it cannot be flushed
     mode_t m_finalMode = 0;
     gid_t m_group = static_cast<gid_t>(-1);
     bool m_opened = false;

@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace rendo {
 namespace {
@@ -200,6 +202,58 @@ TEST_F(DbErrorLogTest, LogFilesFollowTheUmaskAndKeepTheirMode)
         ++entries;
     }
     EXPECT_EQ(entries, 2u) << "no scratch file left";
+}
+
+// Something planted in the log's place never receives the lines: a link to another file (also
+// one that leads nowhere yet), a second name of another file, a FIFO (which would also block
+// the report). It is removed, a new log holds the lines, and the file it led to stays as it was.
+TEST_F(DbErrorLogTest, APlantedLogIsReplacedNeverWrittenThrough)
+{
+    const std::string victim = m_dir.path().toStdString() + "/private.txt";
+    const std::string nowhere = m_dir.path().toStdString() + "/not-yet";
+    const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+        {"link", [&] { std::filesystem::create_symlink(victim, logPath()); }},
+        {"dangling link", [&] { std::filesystem::create_symlink(nowhere, logPath()); }},
+        {"hard link", [&] { std::filesystem::create_hard_link(victim, logPath()); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(logPath().c_str(), 0666), 0); }},
+    };
+    std::filesystem::create_directory(m_dir.path().toStdString() + "/log");
+    RecordingMessageService messages;
+    for (const auto& [what, plant] : plants) {
+        std::ofstream(victim, std::ios::binary) << "private";
+        std::filesystem::remove(logPath());
+        plant();
+        ::testing::internal::CaptureStderr();
+        ReportDbError({335544321, -802, QStringLiteral("planted")}, QStringLiteral("TDM.planted"), QString());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadBytes(victim), "private") << what;
+        EXPECT_FALSE(std::filesystem::exists(nowhere)) << what;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(logPath()))) << what;
+        EXPECT_NE(ReadBytes(logPath()).find("TDM.planted"), std::string::npos) << what;
+        // Said once in the process, naming the log.
+        EXPECT_TRUE(std::string(what) != "link" || said.find(logPath()) != std::string::npos) << what << said;
+    }
+}
+
+// The log is bounded: past the limit it moves to ".1" (replacing the one before) and a new
+// log holds the next lines.
+TEST_F(DbErrorLogTest, AFullLogIsRotated)
+{
+    std::filesystem::create_directory(m_dir.path().toStdString() + "/log");
+    const std::string full(DbErrorLogSizeLimit() - 10, 'x');
+    std::ofstream(logPath(), std::ios::binary) << full;
+    std::ofstream(logPath() + ".1", std::ios::binary) << "oldest";
+    RecordingMessageService messages;
+    ReportDbError({335544321, -802, QStringLiteral("one")}, QStringLiteral("TDM.rotated"), QString());
+    EXPECT_EQ(ReadBytes(logPath() + ".1"), full);
+    EXPECT_EQ(ReadBytes(logPath()).rfind("20", 0), 0u) << "the new log starts with the lines";
+    EXPECT_NE(ReadBytes(logPath()).find("TDM.rotated"), std::string::npos);
+
+    // Below the limit it grows in place.
+    ReportDbError({335544321, -802, QStringLiteral("two")}, QStringLiteral("TDM.again"), QString());
+    EXPECT_EQ(ReadBytes(logPath() + ".1"), full);
+    EXPECT_NE(ReadBytes(logPath()).find("TDM.rotated"), std::string::npos);
+    EXPECT_NE(ReadBytes(logPath()).find("TDM.again"), std::string::npos);
 }
 
 TEST(ShowErrorDetailTest, ShowsNothingForTwoEmptyTexts)

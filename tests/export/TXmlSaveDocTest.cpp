@@ -330,6 +330,54 @@ TEST_F(TXmlSaveDocTest, SavingThroughALinkFollowsOnlyLinksOfThisUser)
     EXPECT_EQ(folderEntries(pathOf("real")), (std::vector<std::string>{"target.xml"})) << "no temporary file left";
 }
 
+// A folder of the path reached through a link follows the file's own rule: a link of this
+// user's leads to the folder it names, which is written and flushed (the save succeeds); one
+// of another user's is refused before anything is written, also behind a link of this user's.
+TEST_F(TXmlSaveDocTest, FoldersReachedThroughLinksFollowTheFilesRule)
+{
+    struct Case
+    {
+        const char* path;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"mine/out.xml", true},
+        {"mine/../mine/out.xml", true},
+        {"theirs/out.xml", false},
+        {"mine-to-theirs/out.xml", false},
+        {"theirs/../real/out.xml", false},
+    };
+    std::filesystem::create_directory(pathOf("real"));
+    ASSERT_EQ(::symlink("real", pathOf("mine").c_str()), 0);
+    const bool asRoot = ::geteuid() == 0; // only root can give a link away
+    if (asRoot) {
+        ASSERT_EQ(::symlink(pathOf("real").c_str(), pathOf("theirs").c_str()), 0);
+        ASSERT_EQ(::lchown(pathOf("theirs").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::symlink("theirs", pathOf("mine-to-theirs").c_str()), 0);
+    }
+    const std::string newDocument = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<NEW>\r\n</NEW>\r\n";
+    for (const Case& c : cases) {
+        if (!c.saved && !asRoot) {
+            continue;
+        }
+        writeBytes(pathOf("real/out.xml"), "old");
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRootNode("NEW");
+        try {
+            doc.SaveToFile(pathOf(c.path));
+            EXPECT_TRUE(c.saved) << c.path << ": saved through another user's link";
+        } catch (const XmlSaveError& e) {
+            EXPECT_FALSE(c.saved) << c.path << ": " << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromStdString(pathOf(c.path)))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("他のユーザーのシンボリックリンク")))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(readBytes(pathOf("real/out.xml")), c.saved ? newDocument : "old") << c.path;
+        EXPECT_EQ(folderEntries(pathOf("real")), (std::vector<std::string>{"out.xml"})) << c.path;
+        EXPECT_TRUE(std::filesystem::is_symlink(pathOf("mine"))) << c.path;
+    }
+}
+
 // A new file gets what the user's umask allows; a replaced one keeps its own mode.
 TEST_F(TXmlSaveDocTest, ANewFileFollowsTheUmask)
 {

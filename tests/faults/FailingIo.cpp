@@ -4,7 +4,8 @@
  *
  *   RENDO_FAIL_CALL   write | fsync | rename | close   the call that fails
  *   RENDO_FAIL_PATH   only calls on a path containing this text count (for write, fsync and
- *                     close the path of the descriptor; for rename either name)
+ *                     close the path of the descriptor; for rename either name, a name
+ *                     relative to a folder descriptor by the folder's path)
  *   RENDO_FAIL_AFTER  n: the first n counted calls succeed, the next one fails (default 0)
  *   RENDO_FAIL_ERRNO  ENOSPC (default) | EIO
  *   RENDO_FAIL_ALL    1: every counted call after the n-th fails too, not only one
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,6 +55,15 @@ static int fd_counts(int fd)
     }
     path[n] = '\0';
     return path_counts(path);
+}
+
+/* A name relative to a folder descriptor counts by the folder's path. */
+static int at_counts(int dir, const char* name)
+{
+    if (name && name[0] != '/' && dir != AT_FDCWD) {
+        return fd_counts(dir) || path_counts(name);
+    }
+    return path_counts(name);
 }
 
 /* Counts the call; true when this one is to fail. */
@@ -146,7 +157,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
     if (!real) {
         real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
     }
-    if (fails_on("rename") && (path_counts(from) || path_counts(to)) && fail_now()) {
+    if (fails_on("rename") && (at_counts(fromDir, from) || at_counts(toDir, to)) && fail_now()) {
         errno = fail_errno();
         return -1;
     }

@@ -348,6 +348,57 @@ TEST_F(ExporterTest, AnUnwritableOutputFails)
     expectNothingLeftBehind(1);
 }
 
+// --out through a folder link: the user's own link leads to the folder written (exit 0, the
+// file there); another user's link is refused before anything is written (exit 2, the file
+// behind it as it was).
+TEST_F(ExporterTest, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link away";
+    }
+    const std::string real = outPath("linked-real");
+    fs::create_directory(real);
+    fs::create_directory_symlink(real, outPath("linked-mine"));
+    fs::create_directory_symlink(real, outPath("linked-theirs"));
+    ASSERT_EQ(::lchown(outPath("linked-theirs").c_str(), 65534, 65534), 0);
+    struct Case
+    {
+        const char* folder;
+        int exitCode;
+    };
+    for (const Case c : {Case{"linked-mine", 0}, Case{"linked-theirs", 2}}) {
+        std::ofstream(real + "/a.xml", std::ios::binary) << "earlier";
+        const QString out = QString::fromStdString(outPath(c.folder) + "/a.xml");
+        const RunResult result = run({"--operator", "10", "--rec", "1", "--out", out});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.folder << result.err.toStdString();
+        const std::string bytes = ReadBytes(real + "/a.xml");
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+            EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u);
+        } else {
+            EXPECT_TRUE(result.err.contains(QString::fromStdString(outPath(c.folder)))) << result.err.toStdString();
+            EXPECT_EQ(bytes, "earlier");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1) << "no scratch file";
+        expectNothingLeftBehind(1);
+    }
+}
+
+// A run killed while writing leaves its scratch file; the next run that writes into the
+// folder removes it, whatever name that run writes.
+TEST_F(ExporterTest, AScratchFileLeftByADeadRunGoesWithTheNextSaveInItsFolder)
+{
+    const std::string folder = outPath("stale-scratch");
+    fs::create_directory(folder);
+    const std::string stale = folder + "/.earlier.xml.k9Zq1Xw0Pa";
+    std::ofstream(stale, std::ios::binary) << "left by a run killed with -9";
+    const RunResult result =
+        run({"--operator", "10", "--rec", "1", "--out", QString::fromStdString(folder + "/next.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/next.xml"));
+}
+
 TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
 {
     const RunResult list = run({"--operator", "10", "--list"});

@@ -276,6 +276,49 @@ TEST_F(TForm1Test, FailedAndEmptyExportsKeepTheWizardOpen)
     EXPECT_FALSE(child<QPushButton>("Button1")->isHidden());
 }
 
+// The wizard saves by the same rule: through another user's folder link nothing is written
+// and the wizard stays open; through the user's own the file is written and the run ends.
+TEST_F(TForm1Test, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link away";
+    }
+    const std::string real = outputFile("real");
+    std::filesystem::create_directory(real);
+    std::filesystem::create_directory_symlink(real, outputFile("mine"));
+    std::filesystem::create_directory_symlink(real, outputFile("theirs"));
+    ASSERT_EQ(::lchown(outputFile("theirs").c_str(), 65534, 65534), 0);
+    std::ofstream(real + "/wizard.xml", std::ios::binary) << "earlier";
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    next();
+
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(outputFile("theirs") + "/wizard.xml"));
+    next();
+    m_messages.clear();
+    next();
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_TRUE(m_messages.shown().front().text.contains(QString::fromStdString(outputFile("theirs")))) << told();
+    EXPECT_EQ(ReadBytes(real + "/wizard.xml"), "earlier");
+
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(page(), QStringLiteral("page4"));
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(outputFile("mine") + "/wizard.xml"));
+    next();
+    m_messages.clear();
+    next();
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r"));
+    EXPECT_TRUE(ReadBytes(real + "/wizard.xml") == ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml"));
+}
+
 TEST_F(TForm1Test, CorporateKindMovesTheStatementSettingsOnSelection)
 {
     create(TLinkKind{"HJ", "RC25"});

@@ -182,18 +182,31 @@ TEST_F(AtomicFileWriterTest, CopyFromTakesExactlyTheGivenBytes)
 
 // Scratch files of a process that died (nobody holds them) go; one being written now, other
 // targets' and files that only look alike stay.
+// Abandoned scratch files of any target in the folder go (a run killed while writing one
+// name leaves it for a run writing another); one being written now stays, and so do names
+// that are not scratch names and other users' files.
 TEST_F(AtomicFileWriterTest, RemoveLeftoversTakesOnlyAbandonedScratchFiles)
 {
     const std::string target = pathOf("out.xml");
     writeBytes(pathOf(".out.xml.abandoned0"), "left by a crash");
+    writeBytes(pathOf(".other.xml.abandoned0"), "another target's, left by a crash");
     writeBytes(pathOf(".out.xml.short"), "not a scratch name");
-    writeBytes(pathOf(".other.xml.abandoned0"), "another target's");
+    writeBytes(pathOf("out.xml.abandoned0"), "not a scratch name");
+    writeBytes(pathOf(".out.xml.abandoned!"), "not a scratch name");
+    std::vector<std::string> expected{".out.xml.short", "out.xml.abandoned0", ".out.xml.abandoned!"};
+    if (::geteuid() == 0) {
+        writeBytes(pathOf(".theirs.xml.abandoned0"), "another user's");
+        ASSERT_EQ(::chown(pathOf(".theirs.xml.abandoned0").c_str(), 65534, 65534), 0);
+        expected.push_back(".theirs.xml.abandoned0");
+    }
     AtomicFileWriter live(target, FileModeRule::keepOrCreate());
     ASSERT_TRUE(live.open().ok());
-    const std::string liveName = fs::path(live.scratchPath()).filename().string();
+    AtomicFileWriter liveOther(pathOf("other.xml"), FileModeRule::keepOrCreate());
+    ASSERT_TRUE(liveOther.open().ok());
+    expected.push_back(fs::path(live.scratchPath()).filename().string());
+    expected.push_back(fs::path(liveOther.scratchPath()).filename().string());
 
     AtomicFileWriter::removeLeftovers(target);
-    std::vector<std::string> expected{".other.xml.abandoned0", ".out.xml.short", liveName};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(), expected);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "calendar/DateCalc.h"
+#include "export/ExportStopped.h"
 #include "export/LinkSettings.h"
 #include "platform/MachineLayout.h"
 
 #include <QString>
 #include <string>
+#include <utility>
 
 namespace rendo {
 
@@ -79,6 +81,10 @@ public:
     // The DATA part.
     virtual void WriteData(TXmlSaveDoc& document) = 0;
 
+    // What WriteData asks between rows (ExportStopped when it answers true); empty by default.
+    void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
+    const ExportStopCheck& StopCheck() const { return m_stopCheck; }
+
     const std::string& ProgramFileName() const { return m_programFileName; }
     const std::string& ProgramFolder() const { return m_programFolder; }
     const std::string& ProgramDrive() const { return m_programDrive; }
@@ -125,6 +131,7 @@ private:
     std::string m_dataVersionMajor;
     LinkSettings m_linkSettings;
     bool m_writesLinkSettings = true;
+    ExportStopCheck m_stopCheck;
     TExportRunValues m_run;
 };
 

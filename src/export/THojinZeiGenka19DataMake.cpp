@@ -238,6 +238,14 @@ int THojinZeiGenka19DataMake::LoadSchedules()
         LoadLease();
         scope->commit();
         return m_status;
+    } catch (const ExportStopped&) {
+        // Asked to stop: no message, nothing kept; the caller says why.
+        if (scope) {
+            scope->commitQuietly();
+        }
+        clearSchedules();
+        m_status = kStatusFailed;
+        throw;
     } catch (const EFirebirdError& error) {
         shown = QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + error.messageText() + QStringLiteral("\r\r");
         if (error.isConnectionLost()) {
@@ -283,6 +291,7 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
     TGenkaSchedule& rows = schedule(plan.kind);
     m_asset = TSisanRec();
     while (!query.eof()) {
+        ExportStopped::ThrowIfRequested(m_stopCheck);
         reader.read(m_asset);
         if (plan.checksAcquisitionDate && m_asset.SYUTODATE == 0) {
             throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
@@ -385,6 +394,7 @@ void THojinZeiGenka19DataMake::WriteSchedules(TXmlSaveDoc& document) const
         const std::string rowElement = RowElementName(kind, 0);
         const TXmlSaveDoc::NameList items(layout.Items);
         for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+            ExportStopped::ThrowIfRequested(m_stopCheck);
             const TXmlSaveDoc::Element line = document.AddNode(form, rowElement, "line", std::to_string(row + 1));
             rows.ReadRow(row, values);
             document.AddTextNodes(line, items, values);

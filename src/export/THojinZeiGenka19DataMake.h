@@ -4,11 +4,13 @@
 #include "TGenkaKikanRec.h"
 #include "TGenkaSchedule.h"
 #include "TSisanRec.h"
+#include "export/ExportStopped.h"
 #include "export/TXmlSaveDoc.h"
 
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rendo {
@@ -51,6 +53,11 @@ public:
     // The writing half: "DATA" under the document element, with every schedule that has rows.
     void WriteSchedules(TXmlSaveDoc& document) const;
 
+    // Asked before every row read and every row written. When it answers true, ExportStopped
+    // is raised with nothing shown: the reading half leaves every schedule empty and its
+    // transaction ended, the writing half leaves the document part-written (not to be saved).
+    void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
+
     int Status() const { return m_status; }
     const TGenkaSchedule& Schedule(int kind) const;
     // The nine period totals of the lump-sum schedule; empty when it has no row.
@@ -78,6 +85,7 @@ private:
     std::array<TGenkaSchedule, 6> m_schedules;
     std::vector<std::string> m_ikkatuTouki;
     WideCurrency m_ikkatuKisokinSum = 0;
+    ExportStopCheck m_stopCheck;
     // Reused for every row.
     TSisanRec m_asset;
     std::vector<std::string> m_values;

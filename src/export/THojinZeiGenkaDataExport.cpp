@@ -12,6 +12,7 @@ void THojinZeiGenkaDataExport::WriteData(TXmlSaveDoc& document)
     int status = THojinZeiGenka19DataMake::kStatusFailed;
     {
         const auto builder = std::make_unique<THojinZeiGenka19DataMake>();
+        builder->SetStopCheck(StopCheck());
         status = builder->MakeData(document);
     }
     switch (status) {

@@ -13,6 +13,7 @@ public:
 
     // Runs the schedule builder on the document. No depreciable asset raises EDataExportError
     // code 16 (a notice), a failed read code 7; in both cases the file is not to be saved.
+    // The descriptor's stop check is asked between rows (ExportStopped).
     void WriteData(TXmlSaveDoc& document) override;
 };
 

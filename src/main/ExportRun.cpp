@@ -1,6 +1,9 @@
 #include "ExportRun.h"
 
+#include "TEndCode.h"
+#include "TerminationSignals.h"
 #include "export/EDataExportError.h"
+#include "export/ExportStopped.h"
 #include "export/TComDataExport.h"
 #include "export/TXmlSaveDoc.h"
 #include "util/MessageService.h"
@@ -13,13 +16,19 @@ namespace rendo {
 TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file)
 {
     std::uint64_t replaced = 0;
+    // A request to end is taken between rows: a large register takes long enough to read and
+    // write that waiting for its end would leave the program deaf to it.
+    descriptor.SetStopCheck([] { return TerminationSignals::Received() != 0; });
     try {
         TXmlSaveDoc document("1.0", "Shift_JIS");
         descriptor.SetSystemNode(document);
         descriptor.SetBasicNode(document);
         descriptor.WriteData(document);
+        ExportStopped::ThrowIfRequested(descriptor.StopCheck());
         document.SaveToFile(file);
         replaced = document.ReplacedControlCharacters();
+    } catch (const ExportStopped&) {
+        return {TExportRunOutcome::Stopped, QString()};
     } catch (const EDataExportError& error) {
         const QString text = error.message() + QChar('\r') + error.detail() + QChar('\r');
         return {error.code() == EDataExportError::kNoAsset ? TExportRunOutcome::Notice : TExportRunOutcome::Error,
@@ -60,6 +69,10 @@ ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched)
         break;
     case TExportRunOutcome::Unexpected:
         reply.Messages.emplace_back(MessageKind::Error, outcome.text);
+        break;
+    case TExportRunOutcome::Stopped:
+        reply.EndCode = TEndCode::Cancelled;
+        reply.Closes = true;
         break;
     }
     return reply;

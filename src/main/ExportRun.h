@@ -21,6 +21,7 @@ struct TExportRunOutcome
         Notice = 3,     // stopped with a notice (no depreciable asset); no file
         Error = 4,      // stopped with an export error; no file
         Unexpected = 0, // any other error; no file
+        Stopped = 5,    // a request to end came between rows; no file, nothing shown
     };
     Status status = Unexpected;
     // Notice and Error: the error's message, CR, its detail and CR; Unexpected: the error's own text.
@@ -30,13 +31,16 @@ struct TExportRunOutcome
 // Writes the intermediate file of the open data set: the document "1.0"/"Shift_JIS", SYSTEM and
 // BASIC from the descriptor, the schedules, saved to file (written whole or not at all). Shows
 // only, once the file is written, a notice when control characters XML forbids were written
-// as spaces; the caller reports the outcome.
+// as spaces; the caller reports the outcome. A terminating signal (TerminationSignals) is
+// looked for between the rows read and written and before the file is saved: it gives
+// Stopped, with no file written and an earlier one as it was.
 TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file);
 
 // What the wizard does with an outcome: the messages it shows in turn (each with OK), the end code it
 // takes then (none: the earlier one stays), and whether the window closes. Written: the notice (only when
 // started by a user), end code 0, closes; Notice: its text, end code 1, stays on the summary; Error: its text
-// and the failure notice, end code 2, closes; Unexpected: its text only, the wizard stays.
+// and the failure notice, end code 2, closes; Unexpected: its text only, the wizard stays; Stopped: nothing
+// shown, end code 1 (ended on request, as a cancel), closes.
 struct ExportRunReply
 {
     std::vector<std::pair<MessageKind, QString>> Messages;

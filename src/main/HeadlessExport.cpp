@@ -255,6 +255,9 @@ HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
     case TExportRunOutcome::Unexpected:
         ShowMessage(MessageKind::Error, outcome.text);
         return Failed;
+    case TExportRunOutcome::Stopped:
+        endRequested(); // says which signal stopped it
+        return Failed;
     }
     return Failed;
 }

@@ -3,24 +3,19 @@
 #include "ProgramStartup.h"
 #include "TForm1.h"
 #include "TerminationSignals.h"
+#include "TerminationWatch.h"
 #include "WizardCommandLine.h"
 #include "data/SysDef.h"
 #include "selection/TDataSentakuBox.h"
 #include "shell/AppEnvironment.h"
 #include "shell/StartupGuard.h"
 #include "ui/DialogFont.h"
-#include "ui/ProgressRunner.h"
 #include "ui/WindowFunctions.h"
 #include "util/MessageService.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QEventLoop>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <exception>
-#include <memory>
-#include <unistd.h>
 
 namespace rendo {
 
@@ -39,56 +34,11 @@ void WizardProgram::InstallWindowServices()
     RegisterDataSentakuBox();
 }
 
-namespace {
-
-// A terminating signal closes the program as the user would: open dialogs are dismissed and the
-// window closed, so the data set is closed and the log-on row removed. The window refuses to
-// close while the export runs on the worker; it is asked again until it goes. The database
-// engine sets handlers of its own for these signals when it starts (which shut it down at once,
-// under the open data set): ours are put back while the program runs.
-struct TerminationWatch
-{
-    TerminationWatch(TForm1& form, QEventLoop& loop)
-    {
-        closer.setInterval(100);
-        QObject::connect(&closer, &QTimer::timeout, [&form, &loop] {
-            if (ProgressStepRunning()) {
-                return;
-            }
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != &form) {
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                    dialog->reject();
-                } else {
-                    modal->close();
-                }
-            } else if (loop.isRunning()) {
-                form.close();
-            }
-        });
-        QObject::connect(&keeper, &QTimer::timeout, [] { TerminationSignals::Install(); });
-        keeper.start(500);
-        if (TerminationSignals::WakeDescriptor() >= 0) {
-            signalWatch =
-                std::make_unique<QSocketNotifier>(TerminationSignals::WakeDescriptor(), QSocketNotifier::Read);
-            QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [this] {
-                char buffer[64];
-                while (::read(TerminationSignals::WakeDescriptor(), buffer, sizeof buffer) > 0) {
-                }
-                closer.start();
-            });
-        }
-    }
-
-    QTimer closer;
-    QTimer keeper;
-    std::unique_ptr<QSocketNotifier> signalWatch;
-};
-
-} // namespace
-
 int WizardProgram::Run()
 {
+    // From the first dialog on: a start-up refusal waiting for its OK must not make the program
+    // deaf to a request to end.
+    TerminationWatch watch;
     StartupGuard guard;
     if (!guard.acquire()) {
         return TForm1::kFailed;
@@ -105,14 +55,14 @@ int WizardProgram::Run()
         return TForm1::kFailed;
     }
     ProgramStartup startup(m_programPath);
-    return RunWindow(startup, *commandLine);
+    return RunWindow(startup, *commandLine, watch);
 }
 
-int WizardProgram::RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine)
+int WizardProgram::RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine, TerminationWatch& watch)
 {
     TForm1 form(startup, commandLine);
     QEventLoop loop;
-    const TerminationWatch watch(form, loop);
+    watch.WatchWindow(form, loop);
     if (!form.FormCreate() || !form.Initialise()) {
         return form.EndCodeValue();
     }

@@ -8,6 +8,7 @@ namespace rendo {
 
 class ProgramStartup;
 class TForm1;
+class TerminationWatch;
 struct TWizardCommandLine;
 
 // The wizard program from its entry to its end, without the application object and the
@@ -33,7 +34,7 @@ public:
 
 private:
     // The main window from its creation to its end; the end code.
-    int RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine);
+    int RunWindow(ProgramStartup& startup, const TWizardCommandLine& commandLine, TerminationWatch& watch);
 
     std::string m_programPath;
     QStringList m_arguments;

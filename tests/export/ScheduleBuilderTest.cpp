@@ -7,6 +7,7 @@
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
 #include "export/EDataExportError.h"
+#include "export/ExportStopped.h"
 #include "export/ScheduleLayouts.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "export/TXmlSaveDoc.h"
@@ -345,6 +346,41 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
             << m_messages.shown()[0].text.toStdString();
         EXPECT_TRUE(m_messages.shown()[0].text.endsWith(QStringLiteral("\r\r")));
         EXPECT_FALSE(DM().IBQACC1.isOpen());
+    }
+}
+
+// The stop check is asked before each of the six rows read and each of the six written; the ask that
+// answers true ends the export there, with no message, the query and the transaction closed, and after a
+// stop while reading no rows kept.
+TEST_F(ScheduleBuilderTest, AStopCheckEndsTheExportBetweenRows)
+{
+    open();
+    addOneOfEach();
+    const struct
+    {
+        int stopAt; // the ask that answers true; 0: none does
+        bool whileReading;
+    } cases[] = {{1, true}, {4, true}, {6, true}, {7, false}, {12, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        m_messages.clear();
+        int asks = 0;
+        THojinZeiGenka19DataMake builder;
+        builder.SetStopCheck([&] { return ++asks == c.stopAt; });
+        const std::string path = m_dir.path().toStdString() + "/stopped.xml";
+        TXmlSaveDoc document("1.0", "Shift_JIS");
+        document.CreateRootNode("REPORT");
+        if (c.stopAt == 0) {
+            EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusRows);
+            EXPECT_EQ(asks, 12);
+        } else {
+            EXPECT_THROW(builder.MakeData(document), ExportStopped);
+            EXPECT_EQ(asks, c.stopAt) << "asked again after it answered true";
+            EXPECT_EQ(builder.Schedule(kKindTeigaku).Empty(), c.whileReading);
+        }
+        EXPECT_TRUE(m_messages.shown().empty());
+        EXPECT_FALSE(DM().IBQACC1.isOpen());
+        EXPECT_FALSE(DM().IBTransactionDAT.inTransaction());
     }
 }
 

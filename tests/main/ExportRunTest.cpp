@@ -4,14 +4,17 @@
 #include "data/SharedSettings.h"
 #include "export/TComDataExport.h"
 #include "export/TXmlSaveDoc.h"
+#include "main/TerminationSignals.h"
 #include "util/RecordingMessageService.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace rendo {
 namespace {
@@ -64,6 +67,45 @@ TEST(ExportRunTest, TheRunSaysWhenControlCharactersWereWrittenAsSpaces)
         << messages.shown()[0].text.toStdString();
 }
 
+// A terminating signal that came while the rows were made stops the run before the file is saved:
+// the earlier file stays, nothing is shown, and nothing is left beside it.
+TEST(ExportRunTest, ATerminatingSignalStopsTheRunWithNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    QString error;
+    const std::optional<MachineLayout> layout = MachineLayout::underRoot(root, &error);
+    ASSERT_TRUE(layout) << error.toStdString();
+    std::filesystem::create_directory(root + "/tmp");
+    std::filesystem::create_directory(root + "/out");
+    SharedSettingsGuard settings;
+    Shared().TempFolder = root + "/tmp";
+    const std::string out = root + "/out/out.xml";
+    std::ofstream(out, std::ios::binary) << "earlier";
+
+    OneNameExport descriptor("/opt/rendo/bin/mirabos-rendo", 1, out,
+                             TProductKeys{"SOFTWARE\\Stelko", "QuendraZaimu", "QuendraZaimu"}, TLinkKind(), *layout);
+    descriptor.setWritesLinkSettings(false);
+    descriptor.AssetName = "Lathe";
+    RecordingMessageService messages;
+    ASSERT_TRUE(TerminationSignals::Install());
+    std::raise(SIGTERM);
+    const TExportRunOutcome outcome = RunExportToFile(descriptor, out);
+    TerminationSignals::ResetForTests();
+
+    EXPECT_EQ(outcome.status, TExportRunOutcome::Stopped);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(readBytes(out), "earlier");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/out")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"out.xml"});
+    // Once the request is forgotten, the same run writes the file.
+    EXPECT_EQ(RunExportToFile(descriptor, out).status, TExportRunOutcome::Written);
+}
+
 // The wizard's answer to each outcome: which messages, which end code, and whether it closes.
 TEST(ExportRunTest, TheWizardRepliesToEachOutcome)
 {
@@ -91,6 +133,8 @@ TEST(ExportRunTest, TheWizardRepliesToEachOutcome)
          2,
          true},
         {TExportRunOutcome::Unexpected, false, {{MessageKind::Error, detail}}, std::nullopt, false},
+        {TExportRunOutcome::Stopped, false, {}, 1, true},
+        {TExportRunOutcome::Stopped, true, {}, 1, true},
     };
     for (const Case& c : cases) {
         const ExportRunReply reply = ReplyToExportRun(TExportRunOutcome{c.status, detail}, c.launched);

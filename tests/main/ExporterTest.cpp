@@ -27,9 +27,11 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -459,6 +461,76 @@ TEST_F(ExporterTest, ATerminatingSignalClosesTheDataSetAndWritesNothing)
     }
 }
 
+// The exporter on a large register, started with its output read as it comes: the time from the
+// summary (the last lines before the export starts) to the end of the run, and the run.
+struct TimedExport
+{
+    RunResult result;
+    std::chrono::steady_clock::duration exportTime{};
+};
+
+TimedExport RunLargeExport(const SampleInstallation& sample, const std::string& out,
+                           std::optional<std::chrono::steady_clock::duration> signalAfter)
+{
+    QProcess process;
+    process.setProcessEnvironment(sample.environment());
+    process.start(QString::fromUtf8(RENDO_EXPORT_PROGRAM),
+                  {"--operator", "10", "--rec", "1", "--out", QString::fromStdString(out)});
+    process.closeWriteChannel();
+    QString printed;
+    const QString lastSummaryLine = QStringLiteral(" %1\n").arg(QString::fromStdString(out));
+    while (!printed.contains(lastSummaryLine) && process.waitForReadyRead(120000)) {
+        printed += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    const auto started = std::chrono::steady_clock::now();
+    if (signalAfter && printed.contains(lastSummaryLine)) {
+        std::this_thread::sleep_for(*signalAfter);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    }
+    TimedExport timed{FinishRun(process), std::chrono::steady_clock::now() - started};
+    timed.result.out.prepend(printed);
+    return timed;
+}
+
+// A request to end that comes while the rows of a large register are read and written stops
+// the export there, as one before the export does: no file, the earlier one as it was, no
+// scratch file beside it, the data set closed.
+TEST(ExporterSignalTest, ATerminatingSignalDuringTheExportStopsItWithNoFile)
+{
+    SampleInstallation sample;
+    const RunResult demo = sample.build({"--assets", "60000"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const std::string folder = sample.path("out");
+    fs::create_directory(folder);
+    const std::string out = folder + "/large.xml";
+
+    // The earlier file, and how long this machine takes to export the register.
+    const TimedExport first = RunLargeExport(sample, out, std::nullopt);
+    ASSERT_EQ(first.result.exitCode, 0) << first.result.err.toStdString();
+    const std::string earlier = ReadBytes(out);
+    struct stat before = {};
+    ASSERT_EQ(::stat(out.c_str(), &before), 0);
+
+    // A quarter of the way in, the rows are still being read.
+    const TimedExport stopped = RunLargeExport(sample, out, first.exportTime / 4);
+    const RunResult& result = stopped.result;
+    EXPECT_EQ(result.exitCode, 2) << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("中間ファイルが作成されました。"))) << result.out.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("シグナル 15 を受けたため、処理を中断しました。")))
+        << result.err.toStdString();
+    struct stat after = {};
+    ASSERT_EQ(::stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_TRUE(ReadBytes(out) == earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"large.xml"});
+    const std::string info = ReadBytes(sample.slotFolder(1) + "/vxacc.ini");
+    EXPECT_NE(info.find("STATUS=1\r\n"), std::string::npos) << info;
+}
+
 TEST_F(ExporterTest, ADataSetLeftInUseByADeadRunIsRecoveredButALiveHolderIsRefused)
 {
     {
@@ -594,6 +666,51 @@ TEST_F(ExporterTest, UnusablePlacesEndWithAMessageNotACrash)
         EXPECT_FALSE(result.err.isEmpty()) << c.what;
     }
     fs::permissions(locked, fs::perms::owner_all);
+    expectNothingLeftBehind(1);
+}
+
+// A request to end reaches the wizard whichever of its dialogs is open: the refusal of a wrong
+// argument, the "already running" refusal of a second wizard (or, when the second one wins the
+// guard, the first one's refusal) and the log-on dialog. Each closes and the program ends.
+TEST_F(ExporterTest, ATerminatingSignalEndsTheWizardWhicheverDialogIsOpen)
+{
+    const std::string wizard = (fs::path(RENDO_EXPORT_PROGRAM).parent_path() / "mirabos-rendo").string();
+    QProcessEnvironment environment = s_sample->environment(nullptr);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const struct
+    {
+        const char* what;
+        std::vector<QStringList> runs; // started in turn, then all signalled
+    } cases[] = {
+        {"a wrong argument", {{QStringLiteral("1,2")}}},
+        {"a second wizard", {{}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList& arguments : c.runs) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(QString::fromStdString(wizard), arguments);
+            ASSERT_TRUE(process->waitForStarted(30000));
+            // Long enough for its first dialog to open; a signal before that must work too.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            processes.push_back(std::move(process));
+        }
+        for (const auto& process : processes) {
+            ASSERT_EQ(::kill(static_cast<pid_t>(process->processId()), SIGTERM), 0);
+        }
+        for (const auto& process : processes) {
+            const bool ended = process->waitForFinished(20000);
+            EXPECT_TRUE(ended) << "still running after the signal";
+            if (!ended) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+            EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process->exitCode(), 2);
+        }
+    }
     expectNothingLeftBehind(1);
 }
 

@@ -11,7 +11,10 @@
 # (UDR_DIR default: $RENDO_UDR_DIR, else Firebird's own folder), so the build folder of
 # rendo_udr can be given there; beside the copy, rendo_udr.conf lists the data roots the
 # file procedures may work under: the folders of $RENDO_UDR_DATA_ROOTS (separated by ":"),
-# else the system's temporary folder and the folder that holds DIR. A server already
+# else the system's temporary folder and the folder that holds DIR, and the system databases
+# the procedures act in: the files of $RENDO_UDR_SYSTEM_DATABASES (separated by ":"; none
+# without it: a client adds each one it makes, as the sample builder's --udr-settings and
+# the tests do, under the lock file rendo_udr.conf.lock beside it). A server already
 # started in DIR is stopped first. Clients reach it as localhost/PORT:/path.
 #
 # stop ends the server started in DIR and waits until it has gone; it succeeds when
@@ -71,7 +74,7 @@ stop_server() {
 
 # The data roots of the file procedures, one a line.
 write_data_roots() {
-    local dir=$1 folder
+    local dir=$1 folder file
     echo "# Folders the file procedures of this test server may work under."
     if [ -n "${RENDO_UDR_DATA_ROOTS:-}" ]; then
         tr ':' '\n' <<<"$RENDO_UDR_DATA_ROOTS" | while IFS= read -r folder; do
@@ -80,6 +83,11 @@ write_data_roots() {
     else
         realpath -m -- "${TMPDIR:-/tmp}"
         dirname -- "$dir"
+    fi
+    if [ -n "${RENDO_UDR_SYSTEM_DATABASES:-}" ]; then
+        tr ':' '\n' <<<"$RENDO_UDR_SYSTEM_DATABASES" | while IFS= read -r file; do
+            [ -z "$file" ] || echo "system-database = $(realpath -m -- "$file")"
+        done
     fi
 }
 

@@ -214,7 +214,8 @@ for size in $sizes; do
         cs_root=$work/client-server-$size
         rm -rf "$cs_root"
         echo "building an installation with $size generated assets through the server ..." >&2
-        build_installation "$size" "$cs_root" "cs-$size" --server "localhost/$port"
+        build_installation "$size" "$cs_root" "cs-$size" --server "localhost/$port" \
+            --udr-settings "$server_dir/root/udr/rendo_udr.conf"
         time_floor isql_remote
         cs_floor=$floor_best
         cs_out=$work/export-cs-$size.xml

@@ -79,7 +79,7 @@ if [ "$client_server" = 1 ]; then
   trap 'exit 143' TERM HUP
   # The server's UDR engine loads librendo_udr.so from the build's udr folder.
   "$here/scripts/fb-test-server.sh" start "$server_dir" "$port" "$build/udr"
-  builder_options+=(--server "localhost/$port")
+  builder_options+=(--server "localhost/$port" --udr-settings "$server_dir/root/udr/rendo_udr.conf")
   export_options+=(--client-server)
 fi
 

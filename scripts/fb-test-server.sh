@@ -11,7 +11,11 @@
 # (UDR_DIR default: $RENDO_UDR_DIR, else Firebird's own folder), so the build folder of
 # rendo_udr can be given there; beside the copy, rendo_udr.conf lists the data roots the
 # file procedures may work under: the folders of $RENDO_UDR_DATA_ROOTS (separated by ":"),
-# else the system's temporary folder and the folder that holds DIR. A server already
+# else the system's temporary folder and the folder that holds DIR, and the system databases
+# the procedures act in: the files of $RENDO_UDR_SYSTEM_DATABASES (separated by ":"; none
+# without it: a client adds each one it makes, as the sample builder's --udr-settings and
+# the tests do, under the lock file rendo_udr.conf.lock beside it; those stay named when the
+# server is started again in DIR). A server already
 # started in DIR is stopped first. Clients reach it as localhost/PORT:/path.
 #
 # stop ends the server started in DIR and waits until it has gone; it succeeds when
@@ -71,7 +75,7 @@ stop_server() {
 
 # The data roots of the file procedures, one a line.
 write_data_roots() {
-    local dir=$1 folder
+    local dir=$1 folder file
     echo "# Folders the file procedures of this test server may work under."
     if [ -n "${RENDO_UDR_DATA_ROOTS:-}" ]; then
         tr ':' '\n' <<<"$RENDO_UDR_DATA_ROOTS" | while IFS= read -r folder; do
@@ -80,6 +84,11 @@ write_data_roots() {
     else
         realpath -m -- "${TMPDIR:-/tmp}"
         dirname -- "$dir"
+    fi
+    if [ -n "${RENDO_UDR_SYSTEM_DATABASES:-}" ]; then
+        tr ':' '\n' <<<"$RENDO_UDR_SYSTEM_DATABASES" | while IFS= read -r file; do
+            [ -z "$file" ] || echo "system-database = $(realpath -m -- "$file")"
+        done
     fi
 }
 
@@ -94,7 +103,11 @@ start_server() {
     stop_server "$dir"
     port_listens "$port" && die "port $port is already in use by another program"
 
-    local root=$dir/root
+    local root=$dir/root kept=
+    # The system databases named before stay named when the server starts again in DIR.
+    if [ -f "$root/udr/rendo_udr.conf" ]; then
+        kept=$(grep '^system-database = ' "$root/udr/rendo_udr.conf" || true)
+    fi
     rm -rf "$root" "$dir/lock" "$dir/security3.fdb"
     mkdir -p "$root/intl" "$dir/lock"
     # The character sets are found through $(root)/intl: a real copy, not a link.
@@ -106,7 +119,10 @@ start_server() {
         # writing into the folder given (a build folder).
         mkdir -p "$root/udr"
         find "$udr_dir" -maxdepth 1 -name '*.so' -exec cp {} "$root/udr/" \;
-        write_data_roots "$dir" >"$root/udr/rendo_udr.conf"
+        {
+            write_data_roots "$dir"
+            [ -z "$kept" ] || printf '%s\n' "$kept"
+        } >"$root/udr/rendo_udr.conf"
         chmod 644 "$root/udr/rendo_udr.conf"
         udr_dir=$root/udr
         cat >"$root/plugins.conf" <<EOF

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr const char* kSettingsName = "rendo_udr.conf";
 // A list of folders; anything larger is not a settings file of ours.
 constexpr off_t kMaxSettingsBytes = 64 * 1024;
+// The key of a line that names a system database rather than a data root.
+constexpr std::string_view kSystemDatabaseKey = "system-database";
 
 std::string trimmed(const std::string& line)
 {
@@ -70,6 +73,13 @@ std::optional<std::string> readSettings(const std::string& file, bool& missing)
     return text;
 }
 
+// An absolute path without a ".." step or a NUL byte that is not "/" itself.
+bool acceptablePath(const std::string& line)
+{
+    return !line.empty() && line.front() == '/' && line.find('\0') == std::string::npos && !holdsParentStep(line) &&
+           line.find_first_not_of('/') != std::string::npos;
+}
+
 std::vector<std::string> resolved(const std::vector<std::string>& folders)
 {
     std::vector<std::string> roots;
@@ -94,37 +104,57 @@ std::vector<std::string> DefaultServerDataRoots()
     return {"/srv/rendo/data"};
 }
 
+std::vector<std::string> DefaultServerSystemDatabases()
+{
+    return {"/srv/rendo/data/vxaccdef.fdb"};
+}
+
 std::string ServerDataRootsFile(const std::string& moduleFolder)
 {
     return moduleFolder + "/" + kSettingsName;
 }
 
-std::vector<std::string> LoadServerDataRoots(const std::string& moduleFolder)
+ServerModuleSettings LoadServerModuleSettings(const std::string& moduleFolder)
 {
     bool missing = false;
     const std::optional<std::string> text = readSettings(ServerDataRootsFile(moduleFolder), missing);
     if (!text) {
-        return missing ? resolved(DefaultServerDataRoots()) : std::vector<std::string>();
+        return missing ? ServerModuleSettings{resolved(DefaultServerDataRoots()), DefaultServerSystemDatabases()}
+                       : ServerModuleSettings{};
     }
     std::vector<std::string> folders;
+    std::vector<std::string> databases;
     std::size_t begin = 0;
     while (begin < text->size()) {
         std::size_t end = text->find('\n', begin);
         if (end == std::string::npos) {
             end = text->size();
         }
-        const std::string line = trimmed(text->substr(begin, end - begin));
+        std::string line = trimmed(text->substr(begin, end - begin));
         begin = end + 1;
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        if (line.front() != '/' || line.find('\0') != std::string::npos || holdsParentStep(line) ||
-            line.find_first_not_of('/') == std::string::npos) {
+        std::vector<std::string>* list = &folders;
+        if (line.compare(0, kSystemDatabaseKey.size(), kSystemDatabaseKey) == 0) {
+            const std::string rest = trimmed(line.substr(kSystemDatabaseKey.size()));
+            if (rest.empty() || rest.front() != '=') {
+                return {};
+            }
+            line = trimmed(rest.substr(1));
+            list = &databases;
+        }
+        if (!acceptablePath(line)) {
             return {};
         }
-        folders.push_back(line);
+        list->push_back(line);
     }
-    return resolved(folders);
+    return {resolved(folders), databases};
+}
+
+std::vector<std::string> LoadServerDataRoots(const std::string& moduleFolder)
+{
+    return LoadServerModuleSettings(moduleFolder).roots;
 }
 
 } // namespace rendo

@@ -16,13 +16,32 @@ namespace rendo {
 // and group may write, or that holds a line that is not an absolute folder without "..", or
 // names "/", gives no roots at all: every call is refused rather than guessed at.
 
+// The same file names the system databases the procedures may act for, one a line as
+// "system-database = FILE" (FILE absolute, as the server sees it; blanks around "=" ignored;
+// the same rules as a folder). Procedures declared in any other database do nothing, so that
+// whoever may create a database cannot declare them there and call them. Without the file
+// the only one is DefaultServerSystemDatabases(); a file with no such line names none.
+
+struct ServerModuleSettings
+{
+    std::vector<std::string> roots;           // resolved, as described above
+    std::vector<std::string> systemDatabases; // as written
+};
+
 // The roots the installation uses when there is no settings file.
 std::vector<std::string> DefaultServerDataRoots();
+
+// The system database the installation uses when there is no settings file.
+std::vector<std::string> DefaultServerSystemDatabases();
 
 // The settings file of a module folder.
 std::string ServerDataRootsFile(const std::string& moduleFolder);
 
-// The resolved roots of a module folder, as described above.
+// The settings of a module folder, as described above; a file that cannot be trusted gives
+// neither roots nor system databases.
+ServerModuleSettings LoadServerModuleSettings(const std::string& moduleFolder);
+
+// The resolved roots of a module folder alone.
 std::vector<std::string> LoadServerDataRoots(const std::string& moduleFolder);
 
 } // namespace rendo

@@ -1,5 +1,7 @@
 #include "DemoInstallation.h"
 
+#include "DemoUdrSettings.h"
+
 #include "DemoCatalog.h"
 #include "DemoCompany.h"
 #include "DemoRandom.h"
@@ -215,6 +217,8 @@ void DemoInstallation::prepare()
         p.templates = p.dataFolder + "/demo-templates";
     } else if (!m_options.serverFolder.empty()) {
         fail(QStringLiteral("--server-folder は --server と一緒に指定して下さい。"));
+    } else if (!m_options.udrSettings.empty()) {
+        fail(QStringLiteral("--udr-settings は --server と一緒に指定して下さい。"));
     }
     p.slotBase = p.dataFolder + "/DATA";
     p.documents = m_root + "/Documents/" + d.homeDir;
@@ -484,7 +488,14 @@ void DemoInstallation::createSystemDatabase(const FbConnectOptions& options)
     if (m_options.server.empty()) {
         runScripts(attachment, {p.schema + "/system.sql"});
     } else {
-        // The file procedures that clients ask the server for.
+        // The file procedures that clients ask the server for; the module acts only in a
+        // system database its settings name.
+        std::string error;
+        if (!m_options.udrSettings.empty() &&
+            !DemoUdrSettings::addSystemDatabase(m_options.udrSettings, p.dataFolder + "/" + d.systemDbFile, error)) {
+            fail(QStringLiteral("サーバーの設定ファイル %1 に書き込めません: %2")
+                     .arg(native(m_options.udrSettings), QString::fromStdString(error)));
+        }
         runScripts(attachment, {p.schema + "/system.sql", p.schema + "/system-udr.sql"});
     }
 

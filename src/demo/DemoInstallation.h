@@ -25,6 +25,10 @@ struct DemoOptions
     // The server's data folder, as the server sees it (default: the installation's own
     // data folder). The server is on this computer, or sees the folder at the same path.
     std::string serverFolder;
+    // The settings file of that server's file procedures (rendo_udr.conf), for a server of
+    // one's own: the system database made is added to it (DemoUdrSettings). Empty: left to
+    // whoever keeps the server's settings.
+    std::string udrSettings;
 };
 
 // The accounting product's side of the world in a folder: machine registry, settings files,

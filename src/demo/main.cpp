@@ -2,11 +2,12 @@
 // for trying the wizard, for tests and for benchmarks.
 //
 //     mirabos-rendo-demo --root DIR [--companies N] [--assets N] [--seed S] [--force]
-//                        [--server HOST/PORT [--server-folder FOLDER]]
+//                        [--server HOST/PORT [--server-folder FOLDER] [--udr-settings FILE]]
 //
 // With --server the databases are made through that Firebird server (whose UDR engine must
 // load rendo_udr), in FOLDER (default: DIR's own data folder), and the settings name the
-// server for client/server log-on.
+// server for client/server log-on. --udr-settings names that server's rendo_udr.conf, to
+// which the system database made is added (a server of one's own).
 //
 // Prints MBRENDO_ROOT=DIR on the first line, then (with --server) the server and its folder,
 // the operators with their passwords and the data sets. Exit status 0 when the installation is complete, 1 otherwise
@@ -38,7 +39,8 @@ void printLine(std::FILE* stream, const QString& text)
 }
 
 const char* const kUsage = "使い方: mirabos-rendo-demo --root フォルダ [--companies 件数] [--assets 件数] "
-                           "[--seed 数] [--force] [--server ホスト/ポート [--server-folder サーバーのフォルダ]]";
+                           "[--seed 数] [--force] [--server ホスト/ポート [--server-folder サーバーのフォルダ] "
+                           "[--udr-settings サーバーのrendo_udr.conf]]";
 
 template <class Number>
 std::optional<Number> parseNumber(const char* text)
@@ -64,7 +66,7 @@ std::optional<rendo::DemoOptions> parseOptions(int argc, char** argv)
             continue;
         }
         if (name != "--root" && name != "--companies" && name != "--assets" && name != "--seed" && name != "--server" &&
-            name != "--server-folder") {
+            name != "--server-folder" && name != "--udr-settings") {
             printLine(stderr, QStringLiteral("知らないオプション %1 です。").arg(QString::fromLocal8Bit(argv[i])));
             return std::nullopt;
         }
@@ -83,6 +85,9 @@ std::optional<rendo::DemoOptions> parseOptions(int argc, char** argv)
         } else if (name == "--server-folder") {
             options.serverFolder = value;
             valid = !options.serverFolder.empty();
+        } else if (name == "--udr-settings") {
+            options.udrSettings = value;
+            valid = !options.udrSettings.empty();
         } else if (name == "--seed") {
             const auto seed = parseNumber<std::uint64_t>(value);
             valid = seed.has_value();
@@ -93,7 +98,7 @@ std::optional<rendo::DemoOptions> parseOptions(int argc, char** argv)
             (name == "--companies" ? options.companies : options.assets) = count.value_or(0);
         }
         if (!valid) {
-            const bool text = name == "--server" || name == "--server-folder";
+            const bool text = name == "--server" || name == "--server-folder" || name == "--udr-settings";
             printLine(stderr,
                       (text ? QStringLiteral("%1 の値が空です。%2") : QStringLiteral("%1 の値 %2 は数ではありません。"))
                           .arg(QString::fromStdString(name), QString::fromLocal8Bit(value)));

@@ -40,6 +40,7 @@ protected:
         // A system database of the server's with one operator whose password has capitals.
         const FbConnectOptions options = TestServer::options();
         FbAttachment creator;
+        TestServer::allowSystemDatabase(m_db.path(Shared().SystemDbFileName));
         TestServer::create(creator, m_server, m_db.path(Shared().SystemDbFileName), {"system.sql", "system-udr.sql"});
         FbTransaction transaction(creator);
         transaction.start();

@@ -57,11 +57,16 @@ QStringList ExportArguments(bool clientServer, const QStringList& rest, const ch
     return arguments;
 }
 
-// The demo builder into root; the report on success, the failure in the test's output.
+// The demo builder into root; the report on success, the failure in the test's output. Made
+// through a server, its system database is named in the module settings of the test server
+// unless extra names those of another.
 std::string BuildInstallation(const std::string& root, const QStringList& extra)
 {
-    const RunResult built =
-        RunProgram(RENDO_DEMO_PROGRAM, QStringList{QStringLiteral("--root"), QString::fromStdString(root)} << extra);
+    QStringList arguments = QStringList{QStringLiteral("--root"), QString::fromStdString(root)} << extra;
+    if (extra.contains(QStringLiteral("--server")) && !extra.contains(QStringLiteral("--udr-settings"))) {
+        arguments << QStringLiteral("--udr-settings") << QString::fromStdString(TestServer::udrSettings());
+    }
+    const RunResult built = RunProgram(RENDO_DEMO_PROGRAM, arguments);
     EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
     return built.out.toStdString();
 }
@@ -354,6 +359,8 @@ public:
         ::kill(pid, SIGKILL);
     }
     std::string name() const { return "localhost/" + m_port; }
+    // The settings of its file procedures, where fb-test-server.sh writes them.
+    std::string udrSettings() const { return m_folder + "/root/udr/rendo_udr.conf"; }
 
 private:
     bool script(const QStringList& arguments) const
@@ -379,6 +386,7 @@ TEST(ExporterServerFault, AServerGoneInTheMiddleOfAnExportEndsTheRunAndTheDataSe
     const std::string root = folder.path("root");
     // Enough assets that the export is still reading when the server goes.
     BuildInstallation(root, {QStringLiteral("--server"), QString::fromStdString(server.name()),
+                             QStringLiteral("--udr-settings"), QString::fromStdString(server.udrSettings()),
                              QStringLiteral("--assets"), QStringLiteral("60000")});
     const std::string outDir = folder.path("out");
     fs::create_directories(outDir);

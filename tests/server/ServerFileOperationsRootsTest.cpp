@@ -147,6 +147,13 @@ TEST_F(ServerFileOperationsRootsTest, SettingsFileListsResolvedRoots)
                         "/not-made-yet\n");
     ::chmod(file.c_str(), 0644);
     EXPECT_EQ(LoadServerDataRoots(module), (std::vector<std::string>{m_base + "/root", m_base + "/second"}));
+    EXPECT_TRUE(LoadServerModuleSettings(module).systemDatabases.empty()) << "no line names a system database";
+
+    WriteFile(file,
+              m_base + "/root\nsystem-database = " + m_base + "/root/vxaccdef.fdb \nsystem-database=/srv/a.fdb\n");
+    const ServerModuleSettings settings = LoadServerModuleSettings(module);
+    EXPECT_EQ(settings.roots, std::vector<std::string>{m_base + "/root"});
+    EXPECT_EQ(settings.systemDatabases, (std::vector<std::string>{m_base + "/root/vxaccdef.fdb", "/srv/a.fdb"}));
 
     // A list that cannot be trusted as a whole gives no roots, never a part of them.
     const std::pair<std::string, mode_t> refused[] = {
@@ -154,11 +161,15 @@ TEST_F(ServerFileOperationsRootsTest, SettingsFileListsResolvedRoots)
         {m_base + "/root\n" + m_base + "/root/../outside\n", 0644},
         {m_base + "/root\n/\n", 0644},
         {m_base + "/root\n", 0646},
+        {m_base + "/root\nsystem-database = vxaccdef.fdb\n", 0644},
+        {m_base + "/root\nsystem-database " + m_base + "/root/vxaccdef.fdb\n", 0644},
+        {m_base + "/root\nsystem-database = " + m_base + "/root/../vxaccdef.fdb\n", 0644},
     };
     for (const auto& [text, mode] : refused) {
         WriteFile(file, text);
         ::chmod(file.c_str(), mode);
-        EXPECT_TRUE(LoadServerDataRoots(module).empty()) << text << " " << mode;
+        const ServerModuleSettings untrusted = LoadServerModuleSettings(module);
+        EXPECT_TRUE(untrusted.roots.empty() && untrusted.systemDatabases.empty()) << text << " " << mode;
     }
     fs::remove(file);
     fs::create_directory(file);

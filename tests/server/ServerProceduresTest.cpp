@@ -49,6 +49,7 @@ protected:
         if (server.empty()) {
             GTEST_SKIP() << TestServer::kNotStarted;
         }
+        TestServer::allowSystemDatabase(m_db.path("vxaccdef.fdb"));
         TestServer::create(m_attachment, server, m_db.path("vxaccdef.fdb"), {"system.sql", "system-udr.sql"});
         m_files = m_db.path("files");
         fs::create_directory(m_files);

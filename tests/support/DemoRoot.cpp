@@ -1,6 +1,7 @@
 #include "DemoRoot.h"
 
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "demo/DemoInstallation.h"
 #include "shell/AppEnvironment.h"
@@ -31,6 +32,7 @@ DemoRoot::DemoRoot()
     // Client/server test programs have their installation made through the test server.
     if (const char* server = std::getenv("RENDO_DEMO_SERVER"); server && *server) {
         options.server = server;
+        options.udrSettings = TestServer::udrSettings();
     }
     DemoInstallation installation(options);
     installation.prepare();

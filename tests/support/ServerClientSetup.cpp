@@ -16,6 +16,7 @@ bool ServerClientSetup::start(std::initializer_list<const char*> systemScripts)
         return false;
     }
     m_options = TestServer::options();
+    TestServer::allowSystemDatabase(m_db.path("vxaccdef.fdb"));
     TestServer::create(m_server, m_db.path("vxaccdef.fdb"), systemScripts);
     m_settings = std::make_unique<SharedSettingsGuard>();
     TSharedSettings& shared = Shared();

@@ -6,9 +6,11 @@
 
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/SqlScript.h"
+#include "demo/DemoUdrSettings.h"
 
 #include <cstdlib>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 
 namespace rendo {
@@ -33,6 +35,19 @@ struct TestServer
     {
         return FbConnectOptions{TestEnvironment("RENDO_TEST_USER"), TestEnvironment("RENDO_TEST_PASSWORD"),
                                 "SJIS_0208"};
+    }
+
+    // The settings file of the server's file procedures, empty outside CTest.
+    static std::string udrSettings() { return TestEnvironment("RENDO_TEST_UDR_SETTINGS"); }
+
+    // Names a system database (a path as the server sees it) in the server's module settings,
+    // so that its file procedures act there; a database not named is any user's own.
+    static void allowSystemDatabase(const std::string& path)
+    {
+        std::string error;
+        if (!udrSettings().empty() && !DemoUdrSettings::addSystemDatabase(udrSettings(), path, error)) {
+            throw std::runtime_error(error);
+        }
     }
 
     // Creates a database through the server at path (as the server sees it) and runs the

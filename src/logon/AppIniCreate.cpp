@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace rendo {
 
@@ -62,15 +64,24 @@ bool TAppIniSettings::SaveConnectionSettings()
     const bool local = shared.ConnectionMode == TConnectionMode::StandAlone;
     // A local folder is written as the file holds text; a server's folder is the server's own.
     const std::string folder = local ? FolderSettingText(shared.SystemDataFolder) : shared.SystemDataFolder;
+    const char* section = SectionOf(shared.ConnectionMode);
     IniFile file(m_path);
     file.setCreateMode(S_IRUSR | S_IWUSR);
-    const bool written = file.writeValues({{SectionOf(shared.ConnectionMode),
-                                            {{"HOSTNAME", shared.DatabaseHost},
-                                             {"GOGLOBAL", YesNo(shared.HostedDesktop)},
-                                             {"GROUP", YesNo(shared.UserGroupMode)},
-                                             {"SYSDIR", folder},
-                                             {"USER", shared.DatabaseUser},
-                                             {"PASSWORD", shared.DatabasePassword}}}});
+    // A key that already holds its value is left alone, line and all: saving what was read
+    // leaves the file as it was.
+    std::vector<IniFile::KeyValue> changed;
+    for (IniFile::KeyValue value : std::vector<IniFile::KeyValue>{{"HOSTNAME", shared.DatabaseHost},
+                                                                  {"GOGLOBAL", YesNo(shared.HostedDesktop)},
+                                                                  {"GROUP", YesNo(shared.UserGroupMode)},
+                                                                  {"SYSDIR", folder},
+                                                                  {"USER", shared.DatabaseUser},
+                                                                  {"PASSWORD", shared.DatabasePassword}}) {
+        // No value holds a line break, so an absent key never matches.
+        if (file.readString(section, value.first, "\n") != value.second) {
+            changed.push_back(std::move(value));
+        }
+    }
+    const bool written = changed.empty() || file.writeValues({{section, std::move(changed)}});
     m_error = written ? QString() : file.errorString();
     return written;
 }

@@ -21,7 +21,8 @@ public:
 
     // A complete file from the shared settings (see WriteDefaultSystemSettings).
     bool WriteDefaultSettings();
-    // The section of the current ConnectionMode from the shared settings.
+    // The section of the current ConnectionMode from the shared settings. Keys that already
+    // hold their value are not touched; with none to change the file is not written at all.
     bool SaveConnectionSettings();
     // The section of a mode into the shared settings: DatabaseHost, the hosted-desktop flag,
     // SystemDataFolder, DatabaseUser (upper case) and DatabasePassword (lower case); the

@@ -42,11 +42,20 @@ void TAppIniCreateBox::FormShow()
 {
     const TConnectionEntry::Fields fields = m_entry->Read();
     m_ui->edtComputerName->setText(fields.host);
+    ShowDrive(!fields.drive.isEmpty());
     m_ui->cmbDrive->setCurrentIndex(m_ui->cmbDrive->findText(fields.drive));
     m_ui->edtFolder->setText(fields.folder);
     m_ui->edtDbUser->setText(fields.user);
     m_ui->edtDbPassword->setText(fields.password);
     m_ui->edtComputerName->setFocus();
+}
+
+// A folder without a drive takes the drive list's place too.
+void TAppIniCreateBox::ShowDrive(bool onDrive)
+{
+    m_ui->cmbDrive->setVisible(onDrive);
+    m_ui->grid->addWidget(m_ui->edtFolder, 1, onDrive ? 2 : 1, 1, onDrive ? 2 : 3);
+    m_ui->lblDataPlace->setBuddy(onDrive ? static_cast<QWidget*>(m_ui->cmbDrive) : m_ui->edtFolder);
 }
 
 void TAppIniCreateBox::btnBrowseClick()
@@ -62,9 +71,9 @@ void TAppIniCreateBox::btnBrowseClick()
 
 void TAppIniCreateBox::accept()
 {
-    const TConnectionEntry::Outcome outcome =
-        m_entry->Accept({m_ui->edtComputerName->text(), m_ui->cmbDrive->currentText(), m_ui->edtFolder->text(),
-                         m_ui->edtDbUser->text(), m_ui->edtDbPassword->text()});
+    const TConnectionEntry::Outcome outcome = m_entry->Accept(
+        {m_ui->edtComputerName->text(), m_ui->cmbDrive->isHidden() ? QString() : m_ui->cmbDrive->currentText(),
+         m_ui->edtFolder->text(), m_ui->edtDbUser->text(), m_ui->edtDbPassword->text()});
     if (outcome.focusHost) {
         m_ui->edtComputerName->setFocus();
     }

@@ -11,18 +11,19 @@ namespace Ui {
 class TAppIniCreateBox;
 }
 
-// "データサーバーの設定": the computer name of the database server and the drive of the
-// server's data folder. It owns the connection part of the settings file, so the log-on dialog
+// "データサーバーの設定": the computer name of the database server and its data folder as the
+// server sees it. It owns the connection part of the settings file, so the log-on dialog
 // also reads and writes the settings through it (Settings()). What the fields show and what OK
 // does with them is TConnectionEntry's; the layout is TAppIniCreateBox.ui.
 //
 // Each time it is shown it reads the SERVER section into the shared settings and fills its
-// fields from them. OK (also F12) takes the host in lower case, the drive + server folder in
-// lower case, the database user in upper case and the password in lower case into the shared
-// settings and writes the section of the current ConnectionMode; a missing host (client/server
-// only), user or password is refused with a message and nothing is written. Esc, キャンセル and
-// the close button end with modal result 2; what was read on showing stays in the shared
-// settings.
+// fields from them: the drive list appears only for a folder on a drive, beside the folder on
+// it; any other folder fills the folder field alone. OK (also F12) takes the host in lower
+// case, the folder (as read when left as shown, else as typed), the database user in upper
+// case and the password in lower case into the shared settings and writes the section of the
+// current ConnectionMode; a missing host (client/server only), user or password is refused
+// with a message and nothing is written. Esc, キャンセル and the close button end with modal
+// result 2; what was read on showing stays in the shared settings.
 class TAppIniCreateBox : public QDialog
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ protected:
 
 private:
     void FormShow();
+    void ShowDrive(bool onDrive);
     void btnBrowseClick();
 
     const std::unique_ptr<Ui::TAppIniCreateBox> m_ui;

@@ -10,17 +10,6 @@ namespace rendo {
 
 namespace {
 
-// The server's data folder as the field shows it; the drive is put in front of it, so it
-// starts with a separator.
-QString ServerFolderText()
-{
-    QString folder = FromCp932(Shared().ServerDirName);
-    if (!folder.startsWith(QLatin1Char('\\')) && !folder.startsWith(QLatin1Char('/'))) {
-        folder.prepend(QLatin1Char('\\'));
-    }
-    return folder;
-}
-
 void Refuse(const QString& text)
 {
     ShowMessage(MessageKind::Error, text, mbYes);
@@ -45,10 +34,24 @@ TConnectionEntry::Fields TConnectionEntry::Read()
 {
     m_settings.ReadConnectionSection(TConnectionMode::ClientServer);
     const TSharedSettings& shared = Shared();
-    const QStringList drives = Drives();
-    const QString drive = FromCp932(UpperSettingText(DriveOf(shared.SystemDataFolder)));
-    return {FromCp932(shared.DatabaseHost), drives.contains(drive) ? drive : drives.front(), ServerFolderText(),
-            FromCp932(shared.DatabaseUser), FromCp932(shared.DatabasePassword)};
+    m_readFolder = shared.SystemDataFolder;
+    const QString folder = FromCp932(m_readFolder);
+    const QString drive = FromCp932(UpperSettingText(DriveOf(m_readFolder)));
+    m_shown.drive = Drives().contains(drive) ? drive : QString();
+    m_shown.folder = folder.mid(m_shown.drive.size());
+    return {FromCp932(shared.DatabaseHost), m_shown.drive, m_shown.folder, FromCp932(shared.DatabaseUser),
+            FromCp932(shared.DatabasePassword)};
+}
+
+// What the file is to hold: the folder as read when it was left as shown (letter case and
+// all), else as typed.
+std::string TConnectionEntry::StoredFolder(const Fields& fields) const
+{
+    if (fields.drive == m_shown.drive && fields.folder == m_shown.folder) {
+        return m_readFolder;
+    }
+    const std::string folder = ToCp932(fields.drive + fields.folder);
+    return fields.drive.isEmpty() ? folder : LowerSettingText(folder);
 }
 
 // Checks in the order of the fields, then stores and writes.
@@ -74,7 +77,7 @@ TConnectionEntry::Outcome TConnectionEntry::Accept(const Fields& fields)
     }
 
     shared.DatabaseHost = standAlone ? std::string() : host;
-    shared.SystemDataFolder = LowerSettingText(ToCp932(fields.drive + fields.folder));
+    shared.SystemDataFolder = StoredFolder(fields);
     shared.DatabaseUser = user;
     shared.DatabasePassword = password;
     shared.HostedDesktop = false;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace rendo {
 
@@ -11,19 +12,24 @@ namespace rendo {
 // opens and what its OK takes into the shared settings and the settings file. It owns the
 // connection part of the settings file (TAppIniSettings).
 //
+// The server's data folder is a path as the server sees it. Only a folder on one of Drives()
+// is shown as a drive and the folder on it; any other (a path of this system, a share, none)
+// is shown whole. A folder left as shown is stored as the file held it, byte for byte; an
+// edited one is stored as typed, lower-cased only with a drive (a Windows server's folder).
+//
 // Accept refuses a missing host (client/server only), database user or password with a
 // message and changes nothing. Otherwise the shared settings take the host in lower case
-// (none in stand-alone mode), the drive + folder in lower case, the user in upper case and the
-// password in lower case, and the section of the current ConnectionMode is written; a failed
-// write is reported and leaves the shared settings changed but the file as it was.
+// (none in stand-alone mode), the folder as above, the user in upper case and the password in
+// lower case, and the section of the current ConnectionMode is written; a failed write is
+// reported and leaves the shared settings changed but the file as it was.
 class TConnectionEntry
 {
 public:
     struct Fields
     {
         QString host;
-        QString drive; // one of Drives()
-        QString folder;
+        QString drive;  // one of Drives(), or empty: the folder is a whole path
+        QString folder; // the rest after the drive, or the whole path
         QString user;
         QString password;
     };
@@ -41,15 +47,18 @@ public:
     // The drives the dialog offers, "C:" to "Z:".
     static QStringList Drives();
 
-    // Reads the SERVER section into the shared settings and gives the fields from them: the
-    // drive of SystemDataFolder ("C:" when it is none of Drives()), the server's data folder
-    // with a separator in front.
+    // Reads the SERVER section into the shared settings and gives the fields from them.
     Fields Read();
     // OK with the fields as the user left them.
     Outcome Accept(const Fields& fields);
 
 private:
+    std::string StoredFolder(const Fields& fields) const;
+
     TAppIniSettings m_settings;
+    // The server's folder as last read, and its drive and folder fields as shown.
+    std::string m_readFolder;
+    Fields m_shown;
 };
 
 } // namespace rendo

@@ -5,6 +5,7 @@
 #include "logon/TAppIniCreateBox.h"
 #include "SharedSettingsGuard.h"
 #include "data/SharedSettings.h"
+#include "util/Cp932.h"
 #include "util/IniFile.h"
 #include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
@@ -29,7 +30,6 @@ class TAppIniCreateBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Shared().ServerDirName = "Server";
         Shared().ConnectionMode = 1;
         m_path = m_folder.path().toStdString() + "/settings.ini";
     }
@@ -69,27 +69,40 @@ protected:
     std::unique_ptr<TAppIniCreateBox> m_box;
 };
 
+// A folder on a drive shows the drive list and the folder on that drive; any other folder is
+// the server's path and fills the folder field alone, as it is.
 TEST_F(TAppIniCreateBoxTest, ShowsTheServerSectionWithTheDriveOfItsFolder)
 {
     const struct
     {
         const char* sysdir;
-        const char* drive;
+        const char* drive; // empty: no drive list
+        const char* folder;
     } cases[] = {
-        {"E:\\stelko\\data", "E:"}, {"e:/data", "E:"},           {"Z:\\", "Z:"},      {"", "C:"}, {"B:\\data", "C:"},
-        {"/srv/data", "C:"},        {"\\\\srv\\share\\x", "C:"}, {"Ｅ:\\data", "C:"},
+        {"E:\\stelko\\data", "E:", "\\stelko\\data"},
+        {"e:/data", "E:", "/data"},
+        {"Z:\\", "Z:", "\\"},
+        {"", "", ""},
+        {"B:\\data", "", "B:\\data"},
+        {"/srv/Rendo/data", "", "/srv/Rendo/data"},
+        {"\\\\srv\\share\\x", "", "\\\\srv\\share\\x"},
+        {"Ｅ:\\data", "", "Ｅ:\\data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sysdir);
-        open(std::string("HOSTNAME=DbHost01\nSYSDIR=") + c.sysdir + "\nUSER=owner\nPASSWORD=Secret\n");
+        open(std::string("HOSTNAME=DbHost01\nSYSDIR=") + ToCp932(QString::fromUtf8(c.sysdir)) +
+             "\nUSER=owner\nPASSWORD=Secret\n");
         EXPECT_EQ(m_box->windowTitle(), QStringLiteral("データサーバーの設定"));
-        EXPECT_EQ(drive()->currentText(), QString::fromLatin1(c.drive));
+        EXPECT_EQ(drive()->isVisible(), *c.drive != 0);
+        if (*c.drive != 0) {
+            EXPECT_EQ(drive()->currentText(), QString::fromLatin1(c.drive));
+        }
         EXPECT_EQ(host()->text(), QStringLiteral("DbHost01"));
         EXPECT_EQ(host()->toolTip(), QStringLiteral("接続先のコンピューター名またはIPアドレスを入力して下さい。"));
         QLineEdit* folder = child<QLineEdit>("edtFolder");
-        EXPECT_EQ(folder->text(), QStringLiteral("\\Server"));
-        EXPECT_FALSE(folder->isEnabled());
-        EXPECT_TRUE(folder->isReadOnly());
+        EXPECT_EQ(folder->text(), QString::fromUtf8(c.folder));
+        EXPECT_TRUE(folder->isEnabled());
+        EXPECT_FALSE(folder->isReadOnly());
         // The account is carried along hidden; the password is never on show.
         QLineEdit* password = child<QLineEdit>("edtDbPassword");
         EXPECT_FALSE(password->isVisible());
@@ -106,25 +119,36 @@ TEST_F(TAppIniCreateBoxTest, ShowsTheServerSectionWithTheDriveOfItsFolder)
     EXPECT_EQ(drive()->itemText(23), QStringLiteral("Z:"));
 }
 
-// Tab walks the controls in the order of the layout file; the hidden account fields and the
-// read-only folder are never reached.
+// Tab walks the controls in the order of the layout file; the hidden account fields and a
+// hidden drive list are never reached.
 TEST_F(TAppIniCreateBoxTest, TabWalksTheControlsInOrder)
 {
-    open("HOSTNAME=dbhost\nSYSDIR=E:\\data\n");
-    m_box->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_box.get()));
-    ASSERT_EQ(m_box->focusWidget(), host());
-    QStringList walked;
-    for (int i = 0; i < 5; ++i) {
-        QTest::keyClick(m_box->focusWidget(), Qt::Key_Tab);
-        walked << m_box->focusWidget()->objectName();
+    const struct
+    {
+        const char* sysdir;
+        const char* walk;
+    } cases[] = {
+        {"E:\\data", "btnBrowse cmbDrive edtFolder btnOK btnCancel edtComputerName"},
+        {"/srv/data", "btnBrowse edtFolder btnOK btnCancel edtComputerName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sysdir);
+        open(std::string("HOSTNAME=dbhost\nSYSDIR=") + c.sysdir + "\n");
+        m_box->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_box.get()));
+        ASSERT_EQ(m_box->focusWidget(), host());
+        QStringList walked;
+        do {
+            QTest::keyClick(m_box->focusWidget(), Qt::Key_Tab);
+            walked << m_box->focusWidget()->objectName();
+        } while (m_box->focusWidget() != host() && walked.size() < 8);
+        EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(), c.walk);
     }
-    EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(), "btnBrowse cmbDrive btnOK btnCancel edtComputerName");
 }
 
 TEST_F(TAppIniCreateBoxTest, OkStoresHostLowerUserUpperPasswordLower)
 {
-    open("HOSTNAME=\nSYSDIR=\nGOGLOBAL=YES\n");
+    open("HOSTNAME=\nSYSDIR=c:\\server\nGOGLOBAL=YES\n");
     host()->setText(QStringLiteral("  Srv-ONE.Example "));
     drive()->setCurrentIndex(drive()->findText(QStringLiteral("E:")));
     child<QLineEdit>("edtDbUser")->setText(QStringLiteral("dbOwner"));
@@ -146,6 +170,64 @@ TEST_F(TAppIniCreateBoxTest, OkStoresHostLowerUserUpperPasswordLower)
     EXPECT_FALSE(Shared().HostedDesktop);
     // The local section is another's.
     EXPECT_EQ(IniFile(m_path).readString("LOCAL", "SYSDIR", "?"), "/var/local/data");
+}
+
+// OK on what the dialog showed writes back what the file held: the server's folder is never
+// replaced by one the user did not choose, whatever form it has.
+TEST_F(TAppIniCreateBoxTest, OkWithoutAChangeLeavesTheFileAsItWas)
+{
+    const char* const folders[] = {
+        "/srv/Rendo/data",
+        "/tmp/rendo-aB3x/Data Folder",
+        "",
+        "\\\\srv\\Share\\x",
+        "B:\\data",
+        "e:\\server",
+        "E:\\Stelko\\Data",
+        "z:/data",
+    };
+    for (const char* sysdir : folders) {
+        SCOPED_TRACE(sysdir);
+        open(std::string("HOSTNAME=dbhost/3051\nGOGLOBAL=NO\nGROUP=NO\nSYSDIR=") + sysdir +
+             "\nUSER=STELKO\nPASSWORD=vorapt\n");
+        const std::string before = fileText();
+        clickOk();
+        EXPECT_EQ(m_box->result(), 1);
+        EXPECT_TRUE(m_messages.shown().empty());
+        EXPECT_EQ(fileText(), before);
+        EXPECT_EQ(Shared().SystemDataFolder, sysdir);
+    }
+}
+
+// The folder is a path as the server sees it: what is typed is stored, letter case and all;
+// only a Windows server's folder on a drive is lower-cased. Shown again, a folder typed with a
+// drive brings the drive list back.
+TEST_F(TAppIniCreateBoxTest, AnEditedFolderIsStoredAsTyped)
+{
+    const struct
+    {
+        const char* sysdir;
+        const char* typed;
+        const char* stored;
+        bool driveAfter;
+    } cases[] = {
+        {"/srv/old", "/srv/Rendo/Data", "/srv/Rendo/Data", false},
+        {"", "/srv/データ/Data", "/srv/データ/Data", false},
+        {"/srv/old", "E:\\Rendo", "E:\\Rendo", true},
+        {"e:\\server", "\\Other\\Data", "e:\\other\\data", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(std::string("HOSTNAME=dbhost\nSYSDIR=") + c.sysdir + "\n");
+        child<QLineEdit>("edtFolder")->setText(QString::fromUtf8(c.typed));
+        clickOk();
+        EXPECT_EQ(m_box->result(), 1);
+        const std::string stored = ToCp932(QString::fromUtf8(c.stored));
+        EXPECT_EQ(server("SYSDIR"), stored);
+        EXPECT_EQ(Shared().SystemDataFolder, stored);
+        m_box->show();
+        EXPECT_EQ(drive()->isVisible(), c.driveAfter);
+    }
 }
 
 TEST_F(TAppIniCreateBoxTest, MissingValuesAreRefusedAndNothingIsWritten)

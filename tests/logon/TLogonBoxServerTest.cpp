@@ -15,11 +15,15 @@
 #include "util/IniFile.h"
 #include "util/RecordingMessageService.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace rendo {
@@ -139,6 +143,40 @@ TEST_F(TLogonBoxServerTest, ClientServerLogOnThroughTheServer)
     openBox();
     EXPECT_TRUE(child<QRadioButton>("rbClientServer")->isChecked());
     EXPECT_TRUE(child<QPushButton>("btnServerSettei")->isEnabled());
+}
+
+// "サーバー設定" opened and closed with OK, nothing changed: the settings file stays byte for
+// byte and the next log-on still reaches the server's folder.
+TEST_F(TLogonBoxServerTest, ServerSettingsOkWithoutAChangeKeepsTheLogOn)
+{
+    const auto fileText = [this] {
+        std::ifstream file(m_settingsPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
+    const std::string before = fileText();
+    m_dm = std::make_unique<ScopedDataModule>();
+    openBox();
+    QTest::mouseClick(child<QRadioButton>("rbClientServer"), Qt::LeftButton);
+    QString shownFolder;
+    auto* timer = new QTimer(m_box.get());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&shownFolder, timer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            shownFolder = modal->findChild<QLineEdit*>(QStringLiteral("edtFolder"))->text();
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        }
+    });
+    timer->start();
+    QTest::mouseClick(child<QPushButton>("btnServerSettei"), Qt::LeftButton);
+    EXPECT_EQ(shownFolder.toStdString(), m_db.folder());
+    EXPECT_EQ(fileText(), before);
+
+    logOnAs(QStringLiteral("31"), QStringLiteral("Srv-Pass9"));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_TRUE(m_messages.shownMessage2().empty());
+    EXPECT_EQ(m_box->result(), 1);
+    EXPECT_EQ(Shared().SystemDataFolder, m_db.folder());
 }
 
 TEST_F(TLogonBoxServerTest, NoServerAnsweringGivesTheLikelyReasons)

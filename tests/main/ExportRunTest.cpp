@@ -58,13 +58,25 @@ TEST(ExportRunTest, TheRunSaysWhenControlCharactersWereWrittenAsSpaces)
     EXPECT_EQ(RunExportToFile(descriptor, root + "/clean.xml").status, TExportRunOutcome::Written);
     EXPECT_TRUE(messages.shown().empty()) << "nothing to say about a clean run";
 
-    descriptor.AssetName = std::string("Lathe\x01\x1f", 7) + "No.2";
-    EXPECT_EQ(RunExportToFile(descriptor, root + "/out.xml").status, TExportRunOutcome::Written);
-    EXPECT_NE(readBytes(root + "/out.xml").find("<NAME>Lathe  No.2</NAME>"), std::string::npos);
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);
-    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("制御文字が 2 文字")))
-        << messages.shown()[0].text.toStdString();
+    // One character or several: the run says how many.
+    const struct
+    {
+        std::string name;
+        const char* written;
+        const char* said;
+    } cases[] = {{std::string("Lathe\x01", 6) + "No.2", "<NAME>Lathe No.2</NAME>", "制御文字が 1 文字"},
+                 {std::string("Lathe\x01\x1f", 7) + "No.2", "<NAME>Lathe  No.2</NAME>", "制御文字が 2 文字"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        messages.clear();
+        descriptor.AssetName = c.name;
+        EXPECT_EQ(RunExportToFile(descriptor, root + "/out.xml").status, TExportRunOutcome::Written);
+        EXPECT_NE(readBytes(root + "/out.xml").find(c.written), std::string::npos);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);
+        EXPECT_TRUE(messages.shown()[0].text.contains(QString::fromUtf8(c.said)))
+            << messages.shown()[0].text.toStdString();
+    }
 }
 
 // A terminating signal that came while the rows were made stops the run before the file is saved:

@@ -340,15 +340,21 @@ TEST_F(NamedMutexTest, OnlyARealRunFolderOfThisUserThatOthersCannotEnterIsUsed)
     }
     EXPECT_TRUE(std::filesystem::exists(elsewhere + "/MIRABOS_RENDO.lock"));
 
-    // A folder of this user that others could enter is narrowed and used.
-    ASSERT_TRUE(std::filesystem::create_directory(run));
-    ::chmod(run.c_str(), 0775);
-    NamedMutex mutex;
-    ASSERT_TRUE(mutex.create("MIRABOS_RENDO", layout())) << mutex.errorString().toStdString();
-    EXPECT_TRUE(NamedMutex::exists("MIRABOS_RENDO", layout()));
-    struct stat st = {};
-    ASSERT_EQ(::lstat(run.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // A folder of this user that others, or only its group, could enter is narrowed and used.
+    for (const mode_t mode : {0775, 0770, 0750, 0710}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        ASSERT_TRUE(std::filesystem::create_directory(run));
+        ::chmod(run.c_str(), mode);
+        {
+            NamedMutex mutex;
+            ASSERT_TRUE(mutex.create("MIRABOS_RENDO", layout())) << mutex.errorString().toStdString();
+            EXPECT_TRUE(NamedMutex::exists("MIRABOS_RENDO", layout()));
+            struct stat st = {};
+            ASSERT_EQ(::lstat(run.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        std::filesystem::remove_all(run);
+    }
 }
 
 } // namespace

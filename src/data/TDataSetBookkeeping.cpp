@@ -3,7 +3,10 @@
 #include "DbErrorLog.h"
 #include "SharedSettings.h"
 #include "TDataSession.h"
+#include "TDataStatus.h"
 #include "firebird/FbError.h"
+#include "util/Cp932.h"
+#include "util/MessageService.h"
 
 #include <QString>
 #include <utility>
@@ -44,14 +47,25 @@ void TDataSetBookkeeping::afterConnect(const std::string& dataPath)
     // program that died. The opening checks have passed already: a lock that cannot be taken
     // leaves the data set marked in use all the same.
     m_holder.acquire(dataPath);
+    bool marked = false;
     if (!read) {
-        m_info.SetDataStatus(dataPath, 2);
-        return;
+        marked = m_info.SetDataStatus(dataPath, TDataStatus::InUse);
+    } else {
+        rec.Status = TDataStatus::InUse;
+        rec.OpCode = Shared().OperatorCode;
+        rec.OpName = Shared().OperatorName;
+        marked = m_info.WriteIniFile(dataPath, std::string(), rec);
     }
-    rec.Status = 2;
-    rec.OpCode = Shared().OperatorCode;
-    rec.OpName = Shared().OperatorName;
-    m_info.WriteIniFile(dataPath, std::string(), rec);
+    if (!marked) {
+        // The data set is used all the same; other programs only cannot see that it is.
+        ShowMessage(MessageKind::Warning,
+                    QStringLiteral("データの情報ファイルに「使用中」を書き込めませんでした。\r"
+                                   "【データフォルダ】%1\r"
+                                   "処理は続けますが、他のプログラムからはこのデータが使用中に見えません。"
+                                   "ディスクの空き容量と書き込みの権限を確認して下さい。")
+                        .arg(FromCp932(dataPath)),
+                    mbOK);
+    }
 }
 
 void TDataSetBookkeeping::beforeClose(const std::string& dataPath, int updateInformation, int refreshList)

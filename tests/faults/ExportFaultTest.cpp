@@ -34,6 +34,7 @@ struct Fault
     const char* call;
     std::string path; // a text of the paths whose calls count
     int after;        // calls that succeed before the one that fails
+    bool all = false; // every counted call after those fails, not only one
 };
 
 class ExportFaultTest : public ::testing::Test
@@ -67,6 +68,9 @@ protected:
             env.insert(QStringLiteral("RENDO_FAIL_CALL"), QString::fromLatin1(fault->call));
             env.insert(QStringLiteral("RENDO_FAIL_PATH"), QString::fromStdString(fault->path));
             env.insert(QStringLiteral("RENDO_FAIL_AFTER"), QString::number(fault->after));
+            if (fault->all) {
+                env.insert(QStringLiteral("RENDO_FAIL_ALL"), QStringLiteral("1"));
+            }
             // The shim comes before the sanitizer's runtime in a sanitized build.
             env.insert(QStringLiteral("ASAN_OPTIONS"),
                        env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
@@ -172,6 +176,26 @@ TEST_F(ExportFaultTest, ADiskFailingWhileTheInformationFileIsWrittenLeavesItWhol
         }
         EXPECT_TRUE(passed) << call << ": the run never passed";
     }
+}
+
+// A disk that takes no write of the information file: the data set is used all the same, but the
+// "in use" mark it could not get is said, naming the folder.
+TEST_F(ExportFaultTest, AnInUseMarkTheDiskRefusesIsWarnedOfAndTheExportGoesOn)
+{
+    const std::string before = ReadBytes(infoFile());
+    const Fault fault{"write", "vxacc.ini", 0, true};
+    const RunResult run = exportSlot1(&fault);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("データの情報ファイルに「使用中」を書き込めませんでした。")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromStdString(s_sample->slotFolder(1)))) << run.err.toStdString();
+    EXPECT_TRUE(ReadBytes(m_out) == s_golden);
+    EXPECT_EQ(ReadBytes(infoFile()), before);
+
+    // With the disk taking writes again, nothing is said.
+    const RunResult next = exportSlot1();
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_FALSE(next.err.contains(QStringLiteral("使用中"))) << next.err.toStdString();
 }
 
 // SIGKILL at any moment: the old file or the complete new one, and once a later run has gone

@@ -335,10 +335,18 @@ TEST_F(TForm1Test, CorporateKindMovesTheStatementSettingsOnSelection)
         update.execute();
         scope.commit();
     }
+    // A link planted where the file goes is replaced, never written through.
+    const std::string fileName = Shared().TempFolder + "/MbRendo.ini";
+    const std::string victim = outputFile("victim.ini");
+    std::ofstream(victim, std::ios::binary) << "victim";
+    std::filesystem::remove(fileName);
+    std::filesystem::create_symlink(victim, fileName);
     // Choosing it again moves the old column into the registry and hands it to the export as a file.
     chooseSlot(7);
     ASSERT_TRUE(m_form->DataConnected()) << told();
-    const std::string file = ReadBytes(Shared().TempFolder + "/MbRendo.ini");
+    EXPECT_EQ(ReadBytes(victim), "victim");
+    EXPECT_FALSE(std::filesystem::is_symlink(fileName));
+    const std::string file = ReadBytes(fileName);
     EXPECT_NE(file.find(ToCp932(QStringLiteral("HJ_株主資本等変動計算書"))), std::string::npos);
     FbStatement query(DM().IBDatabaseDAT, DM().IBTransactionDAT);
     TransactionScope scope(DM().IBTransactionDAT);

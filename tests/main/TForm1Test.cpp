@@ -10,6 +10,7 @@
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
+#include "data/TDataStatus.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/TransactionScope.h"
 #include "export/THojinZeiGenkaDataExport.h"
@@ -19,6 +20,7 @@
 #include "platform/SystemFolders.h"
 #include "ui/TxWizard.h"
 #include "util/Cp932.h"
+#include "util/IniFile.h"
 #include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
 #include "util/ShiftJisText.h"
@@ -388,6 +390,56 @@ TEST_F(TForm1Test, RefusedDataSetAsksToChooseAgainAndCancelLeavesNoData)
     EXPECT_TRUE(m_form->DataConnected());
     EXPECT_EQ(Shared().CurrentDataPath, first);
     EXPECT_EQ(dataInfoRows(), 4);
+}
+
+// Notes, when the question to choose again is shown, whether the data set is still open and what
+// its information file says of it; the question is answered Cancel.
+class StateAtChooseAgain : public RecordingMessageService
+{
+public:
+    int showMessage2(TMessage2InfoRec& info) override
+    {
+        RecordingMessageService::showMessage2(info);
+        if (info.Lines[1].Text == QStringLiteral("データ選択画面を開き、別のデータを選択しますか？")) {
+            asked = true;
+            connected = DM().IBDatabaseDAT.isConnected();
+            status = IniFile(Shared().CurrentDataPath + "/vxacc.ini").readInteger("DATASTS", "STATUS", 0);
+        }
+        return mrCancel;
+    }
+    bool asked = false;
+    bool connected = false;
+    long long status = 0;
+};
+
+TEST_F(TForm1Test, UnreadableCompanyRecordAsksToChooseAgainWithTheDataSetClosed)
+{
+    create();
+    showAndLogOn();
+    next();
+    // Slot 1 opens, but its company record is gone.
+    const std::string folder = DemoRoot::instance().dataFolder() + "/DATA/0001";
+    ASSERT_TRUE(DM().fnAccDatConnected(Shared().DatabaseHost, folder, 0));
+    {
+        FbStatement remove(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+        TransactionScope scope(DM().IBTransactionDAT);
+        remove.addSql("DELETE FROM ACCDEF1");
+        remove.execute();
+        scope.commit();
+    }
+    DM().fnAccDatClose(folder, 0, 0);
+
+    {
+        StateAtChooseAgain messages;
+        chooseSlot(1);
+        EXPECT_TRUE(messages.asked) << told();
+        EXPECT_FALSE(messages.connected);
+        EXPECT_EQ(messages.status, TDataStatus::Free);
+    }
+    MessageService::install(&m_messages);
+    EXPECT_FALSE(m_form->DataConnected());
+    EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
+    EXPECT_EQ(dataInfoRows(), 0);
 }
 
 TEST_F(TForm1Test, EndingByCancelCloseBoxAndNoticeGiveTheirEndCodes)

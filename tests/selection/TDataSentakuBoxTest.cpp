@@ -395,6 +395,26 @@ TEST_F(TDataSentakuBoxTest, DamagedRowIsMarkedRedAndTheDialogStaysOpen)
     EXPECT_TRUE(std::filesystem::exists(slot->folder + "/vxacc.fdb"));
 }
 
+// A slot whose folder holds no database is refused by the folder's check, which looks for the very
+// file the later check for a database would miss: the question to create new data is never asked,
+// nothing is marked and nothing is handed back.
+TEST_F(TDataSentakuBoxTest, AnEmptySlotIsRefusedBeforeTheQuestionToCreateData)
+{
+    const auto slot = seedSlot(102, "0102", false);
+    open();
+    const int row = static_cast<int>(column(DataSentakuModel::ColCode).indexOf(QStringLiteral("0102")));
+    ASSERT_GE(row, 0);
+    m_messages.setNextAnswer(mrYes);
+    m_box->grid()->setCurrentIndex(m_box->model()->index(row, 1));
+    QTest::keyClick(m_box->grid(), Qt::Key_F12);
+    EXPECT_TRUE(shown(QStringLiteral("このフォルダには財務データがありません。")));
+    EXPECT_FALSE(shown(QStringLiteral("新規にデータを作成しますか？")));
+    EXPECT_TRUE(m_box->isVisible());
+    EXPECT_TRUE(Shared().CurrentDataPath.empty());
+    EXPECT_TRUE(Shared().RegisteredDataPath.empty());
+    EXPECT_FALSE(std::filesystem::exists(slot->folder + "/vxacc.ini")) << "the folder is marked";
+}
+
 TEST_F(TDataSentakuBoxTest, FolderInUseIsRefusedWithTheRecoveryHint)
 {
     open();

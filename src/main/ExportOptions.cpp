@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <set>
 
 namespace rendo {
 namespace {
@@ -34,8 +35,15 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
     ExportOptions options;
     bool haveOperator = false;
     bool haveRec = false;
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        // A repeated option is a slip of the caller's: taking the last value would export
+        // another data set or write elsewhere than the caller reads.
+        if (option.rfind("--", 0) == 0 && !seen.insert(option).second) {
+            return {std::nullopt, QStringLiteral("%1 が二度以上指定されています。一度だけ指定して下さい。")
+                                      .arg(QString::fromLocal8Bit(argv[i]))};
+        }
         const auto value = [&](std::string& target) {
             if (i + 1 >= argc) {
                 return false;

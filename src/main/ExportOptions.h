@@ -29,6 +29,7 @@ struct ParsedOptions
     QString Error;
 };
 
+// Every option at most once: a repeated one is refused, never taken twice.
 ParsedOptions ParseExportOptions(int argc, char** argv);
 
 // The usage text.

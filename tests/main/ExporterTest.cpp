@@ -578,6 +578,12 @@ TEST(ExporterOptions, UsageErrorsExitWithTwo)
         {"--operator", "10", "--list", "--out", "a.xml"},
         {"--operator", "10", "--rec", "0", "--out", "a.xml"},
         {"--operator", "10", "--bogus"},
+        // An option given twice is refused rather than the last one taken.
+        {"--operator", "10", "--rec", "1", "--rec", "3", "--out", "a.xml"},
+        {"--operator", "10", "--rec", "1", "--out", "a.xml", "--out", "b.xml"},
+        {"--operator", "10", "--operator", "20", "--list"},
+        {"--operator", "10", "--list", "--list"},
+        {"--operator", "10", "--client-server", "--client-server", "--list"},
     };
     for (const QStringList& arguments : cases) {
         QProcess process;

@@ -42,6 +42,44 @@ QString VersionText(const TDataListRec& row)
     return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
 }
 
+QString FolderLine(const std::string& folder)
+{
+    return QStringLiteral("【データフォルダ】%1").arg(FromCp932(TrimZenkaku(folder)));
+}
+
+// Why the wizard's selection would not offer the row, or nothing when it would: the data of a
+// corporation or a medical corporation, of this program's data version, and not a member of
+// consolidated data.
+std::optional<QString> NotOfferedReason(const TDataListRec& row, int major, const std::string& requiredVersion)
+{
+    if (row.DataType != 1 && row.DataType != 3) {
+        QString kind = QStringLiteral("法人・医療法人以外");
+        for (const TDataKindEntry& entry : DataKindTable()) {
+            if (entry.DataType == row.DataType && entry.CodeType == row.CodeType) {
+                kind = entry.Name;
+            }
+        }
+        return QStringLiteral("このデータは%1のデータのため書き出せません。書き出せるのは法人と医療法人のデータです"
+                              "（--list で一覧を表示できます）。")
+            .arg(kind);
+    }
+    if (row.VerMajor < major) {
+        return QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\r"
+                              "データバージョン:%1以降のデータを選択して下さい。")
+            .arg(QString::fromStdString(requiredVersion));
+    }
+    if (row.VerMajor != major) {
+        return QStringLiteral("このデータのデータバージョン %1 はこのプログラムでは処理できません。"
+                              "書き出せるのはデータバージョン %2 のデータです（--list で一覧を表示できます）。")
+            .arg(VersionText(row))
+            .arg(major);
+    }
+    if (row.Gassan > TGassanKind::ConsolidatedWithBranches) {
+        return QStringLiteral("合算・分散データの構成データは単独では書き出せません（--list で一覧を表示できます）。");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string ExportFileName(int rec, const std::string& dataCode)
@@ -126,17 +164,21 @@ std::vector<TDataListRec> HeadlessExport::offeredDataSets(bool& ok)
         ok = false;
         return {};
     }
-    const int major = std::stoi(m_descriptor->DataVersionMajor());
     std::vector<TDataListRec> offered;
     for (const TDataSentakuRec& row : list.Result()) {
-        if ((row.DataType == 1 || row.DataType == 3) && row.VerMajor == major && row.Gassan <= 2) {
+        if (!notOffered(row)) {
             offered.push_back(row);
         }
     }
     return offered;
 }
 
-std::optional<std::string> HeadlessExport::folderOfSlot(int rec)
+std::optional<QString> HeadlessExport::notOffered(const TDataListRec& row) const
+{
+    return NotOfferedReason(row, std::stoi(m_descriptor->DataVersionMajor()), m_descriptor->RequiredVersion());
+}
+
+std::optional<TDataListRec> HeadlessExport::rowOfSlot(int rec)
 {
     TDataSentakuListCtl list;
     list.setConnectionMode(Shared().ConnectionMode);
@@ -148,8 +190,25 @@ std::optional<std::string> HeadlessExport::folderOfSlot(int rec)
         Refuse(QStringLiteral("データリストに番号 %1 のデータが登録されていません。").arg(rec));
         return std::nullopt;
     }
-    Shared().RegisteredDataPath = row.PasName;
-    return row.LocalPath;
+    return row;
+}
+
+std::optional<TDataListRec> HeadlessExport::rowOfFolder(const std::string& folder)
+{
+    TDataSentakuListCtl list;
+    list.setConnectionMode(Shared().ConnectionMode);
+    list.SetDataPlace(Shared().CurrentDataPlace);
+    TDataListRec row;
+    row.PasName = folder;
+    list.GetDataListRecord(TDataSentakuListCtl::ByPath, row, true);
+    if (row.Rec == 0) {
+        // The wizard offers only what the data list holds.
+        Refuse(QStringLiteral("このフォルダはデータリストに登録されていません。\r%1\r"
+                              "--list で表示されるフォルダを指定するか、--rec でデータリストの番号を指定して下さい。")
+                   .arg(FolderLine(folder)));
+        return std::nullopt;
+    }
+    return row;
 }
 
 bool HeadlessExport::endRequested()
@@ -168,8 +227,8 @@ bool HeadlessExport::endRequested()
     return DbFatalErrorOccurred();
 }
 
-HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder, const std::string& registeredPath,
-                                                      const std::string& outFile)
+HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, const std::string& folder,
+                                                      const std::string& registeredPath, const std::string& outFile)
 {
     Shared().DataDamageFound = false;
     if (m_input) {
@@ -189,6 +248,11 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
         return Failed;
     }
     if (state != TDataCheck::Usable || endRequested()) {
+        return Failed;
+    }
+    // Before the data set is opened: an older layout cannot even be read for its bookkeeping.
+    if (const std::optional<QString> reason = notOffered(row)) {
+        Refuse(*reason + QChar('\r') + FolderLine(folder));
         return Failed;
     }
     Shared().CurrentDataPath = TrimZenkaku(folder);
@@ -213,6 +277,13 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
         QStringList lines = opened.Refusal;
         if (lines.size() > 1) {
             lines.removeLast();
+        }
+        if (!m_dataPassword && m_input && m_input->asked()) {
+            // Nothing could have matched: say what is missing rather than a mismatch.
+            lines =
+                QStringList{QStringLiteral("このデータにはデータのパスワードが設定されています。"), FolderLine(folder),
+                            QStringLiteral("パスワードを環境変数に入れ、その変数の名前を --data-password-env "
+                                           "で指定して下さい。")};
         }
         Refuse(lines.join(QChar('\r')));
         return Failed;
@@ -314,7 +385,7 @@ int HeadlessExport::exportAll()
         }
         const std::string outFile = (fs::path(m_options.OutDir) / ExportFileName(row.Rec, row.DataCode)).string();
         PrintLine(stdout, QString());
-        switch (exportDataSet(row.LocalPath, row.PasName, outFile)) {
+        switch (exportDataSet(row, row.LocalPath, row.PasName, outFile)) {
         case Written:
             ++written;
             break;
@@ -360,6 +431,23 @@ int HeadlessExport::run()
     return status;
 }
 
+HeadlessExport::Outcome HeadlessExport::exportChosen()
+{
+    if (m_options.Rec > 0) {
+        const std::optional<TDataListRec> row = rowOfSlot(m_options.Rec);
+        return row ? exportDataSet(*row, row->LocalPath, row->PasName, m_options.OutFile) : Failed;
+    }
+    // The engine and the data list know folders by their full path.
+    std::error_code error;
+    const fs::path absolute = fs::absolute(m_options.DataFolder, error);
+    std::string folder = error ? m_options.DataFolder : absolute.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::optional<TDataListRec> row = rowOfFolder(folder);
+    return row ? exportDataSet(*row, folder, folder, m_options.OutFile) : Failed;
+}
+
 int HeadlessExport::work()
 {
     int status = Failed;
@@ -369,22 +457,7 @@ int HeadlessExport::work()
         } else if (m_options.All) {
             status = exportAll();
         } else {
-            std::optional<std::string> folder;
-            if (m_options.Rec > 0) {
-                folder = folderOfSlot(m_options.Rec);
-            } else {
-                // The engine and the data list know folders by their full path.
-                std::error_code error;
-                const fs::path absolute = fs::absolute(m_options.DataFolder, error);
-                folder = error ? m_options.DataFolder : absolute.lexically_normal().string();
-                while (folder->size() > 1 && folder->back() == '/') {
-                    folder->pop_back();
-                }
-                Shared().RegisteredDataPath = *folder;
-            }
-            if (folder) {
-                status = exportDataSet(*folder, Shared().RegisteredDataPath, m_options.OutFile);
-            }
+            status = exportChosen();
         }
     }
     return status;

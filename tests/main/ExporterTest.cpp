@@ -254,16 +254,31 @@ TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)
         QString message;
     };
     const QString folder4 = QString::fromStdString(dataFolder(4));
+    const QString olderVersion =
+        QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\nデータバージョン:15.0."
+                       "0以降のデータを選択して下さい。\n【データフォルダ】") +
+        folder4 + QChar('\n');
+    // The selection offers neither an individual's data nor an older data version: neither
+    // may be exported by its slot or its folder.
+    const QString individual = QStringLiteral("このデータは個人(一般)のデータのため書き出せません。");
     const Case cases[] = {
-        {"data version 14",
-         {"--operator", "10", "--data", folder4},
+        {"data version 14", {"--operator", "10", "--data", folder4}, kAdminPassword, olderVersion},
+        {"data version 14 by slot", {"--operator", "10", "--rec", "4"}, kAdminPassword, olderVersion},
+        {"individual by slot", {"--operator", "10", "--rec", "3"}, kAdminPassword, individual},
+        {"individual by folder",
+         {"--operator", "10", "--data", QString::fromStdString(dataFolder(3))},
          kAdminPassword,
-         QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\nデータバージョン:15.0."
-                        "0以降のデータを選択して下さい。\n")},
+         individual},
+        {"folder not in the data list",
+         {"--operator", "10", "--data", QString::fromStdString(outPath("elsewhere"))},
+         kAdminPassword,
+         QStringLiteral("このフォルダはデータリストに登録されていません。")},
         {"data password not given",
          {"--operator", "10", "--rec", "5"},
          kAdminPassword,
-         QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\n")},
+         QStringLiteral("このデータにはデータのパスワードが設定されています。\n【データフォルダ】%1\n"
+                        "パスワードを環境変数に入れ、その変数の名前を --data-password-env で指定して下さい。\n")
+             .arg(QString::fromStdString(dataFolder(5)))},
         {"not every branch",
          {"--operator", "20", "--rec", "6"},
          kClerkPassword,
@@ -294,6 +309,9 @@ TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)
         const RunResult result = run(arguments, c.password);
         EXPECT_EQ(result.exitCode, 2) << c.what;
         EXPECT_TRUE(result.err.contains(c.message)) << c.what << ": " << result.err.toStdString();
+        // The client library's own English never reaches the user.
+        EXPECT_FALSE(result.err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"))))
+            << c.what << ": " << result.err.toStdString();
         EXPECT_EQ(ReadBytes(out), "earlier") << c.what;
         EXPECT_TRUE(query(systemDatabase(), "SELECT OPCODE FROM LOGONUSERLIST").empty()) << c.what;
     }
@@ -373,6 +391,7 @@ TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
         EXPECT_TRUE(fs::is_regular_file(dir + "/" + name)) << name;
     }
     EXPECT_FALSE(fs::exists(dir + "/0005_0005.xml"));
+    EXPECT_TRUE(all.err.contains(QStringLiteral("--data-password-env で指定して下さい。"))) << all.err.toStdString();
 }
 
 TEST_F(ExporterTest, ADataSetWithoutDepreciableAssetsGivesTheNotice)

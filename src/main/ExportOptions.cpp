@@ -21,10 +21,12 @@ QString ExportUsage()
     return QStringLiteral(
         "使い方:\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
-        "                       (--data FOLDER | --rec N) [--data-password-env VAR] --out FILE\n"
+        "                       (--data FOLDER | --rec N) [--data-password-env VAR] [--clear-damage]\n"
+        "                       --out FILE\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
-        "                       [--data-password-env VAR]\n"
+        "                       [--data-password-env VAR] [--clear-damage]\n"
+        "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
         "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
@@ -86,6 +88,8 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             options.List = true;
         } else if (option == "--all") {
             options.All = true;
+        } else if (option == "--clear-damage") {
+            options.ClearDamage = true;
         } else {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }

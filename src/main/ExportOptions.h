@@ -20,6 +20,8 @@ struct ExportOptions
     std::string OutDir;
     bool List = false;
     bool All = false;
+    // A data set marked damaged is validated and, when sound, its mark taken back.
+    bool ClearDamage = false;
 };
 
 // The options, or the reason they are not usable.

@@ -5,6 +5,7 @@
 #include "HeadlessMessageService.h"
 #include "ProgramStartup.h"
 #include "TerminationSignals.h"
+#include "data/DataSetChecks.h"
 #include "data/DataSetHolderLock.h"
 #include "data/DbErrorLog.h"
 #include "data/EraTableLoader.h"
@@ -12,6 +13,7 @@
 #include "data/SysDef.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
@@ -242,6 +244,9 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
                    .arg(FromCp932(TrimZenkaku(folder))));
         return Failed;
     }
+    if (!damageMarkAllows(folder)) {
+        return Failed;
+    }
     const int state = CheckDataAtPathOrDamage(folder, Shared().DatabaseHost);
     if (state == TDataCheck::NoDatabase) {
         Refuse(QStringLiteral("選択したパスにはデータが存在しません。\r"));
@@ -307,6 +312,32 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
     DM().fnAccDatClose(std::string(), 1, 1);
     m_dataSetOpen = false;
     return outcome;
+}
+
+bool HeadlessExport::damageMarkAllows(const std::string& candidate)
+{
+    const std::string folder = TrimZenkaku(candidate);
+    TDataInfomation info;
+    info.setMode(Shared().ConnectionMode);
+    TDataInfomationRec rec;
+    if (info.ReadIniFile(Shared().DatabaseHost, folder, rec) == 0 || rec.Status != TDataStatus::Damaged) {
+        return true;
+    }
+    if (!m_options.ClearDamage) {
+        Refuse(QStringLiteral("このデータは破損の状態のため処理が行えません。\r%1\r"
+                              "データを破損前の状態に戻した後、--clear-damage を付けて実行して下さい"
+                              "（データ検証で問題がなければ破損の状態をクリアして処理します）。")
+                   .arg(FolderLine(folder)));
+        return false;
+    }
+    if (!ClearDamageMark(Shared().DatabaseHost, folder)) {
+        Refuse(QStringLiteral("破損の状態はクリアしませんでした。\r%1").arg(FolderLine(folder)));
+        return false;
+    }
+    ShowMessage(
+        MessageKind::Information,
+        QStringLiteral("データ検証で問題がなかったため、破損の状態をクリアしました。\r%1").arg(FolderLine(folder)));
+    return true;
 }
 
 HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)

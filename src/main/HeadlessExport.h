@@ -57,6 +57,9 @@ private:
     std::optional<TDataListRec> rowOfFolder(const std::string& folder);
     // --rec or --data: the one data set, refused unless the selection would offer it.
     Outcome exportChosen();
+    // True unless the folder is marked damaged: then it is refused with the way out, or, with
+    // --clear-damage, the mark is taken back when the database validates (refused when not).
+    bool damageMarkAllows(const std::string& folder);
     Outcome exportDataSet(const TDataListRec& row, const std::string& folder, const std::string& registeredPath,
                           const std::string& outFile);
     Outcome runExport(const std::string& outFile);

@@ -462,6 +462,36 @@ TEST_F(ExporterTest, ADataSetLeftInUseByADeadRunIsRecoveredButALiveHolderIsRefus
     expectNothingLeftBehind(2);
 }
 
+TEST_F(ExporterTest, ADataSetMarkedDamagedIsNamedAndTakenBackOnceItValidates)
+{
+    // Marked as a failed connect marks it; the database itself is sound again (restored).
+    const std::string iniPath = dataFolder(2) + "/vxacc.ini";
+    std::string ini = ReadBytes(iniPath);
+    const std::size_t at = ini.find("STATUS=1\r\n");
+    ASSERT_NE(at, std::string::npos) << ini;
+    ini.replace(at, 10, "STATUS=10\r\n");
+    std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
+    query(systemDatabase(), "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
+    const std::string out = outPath("damaged.xml");
+    const QString folderLine = QStringLiteral("【データフォルダ】") + QString::fromStdString(dataFolder(2));
+
+    const RunResult refused = run({"--operator", "10", "--rec", "2", "--out", QString::fromStdString(out)});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("破損")) && refused.err.contains(folderLine) &&
+                refused.err.contains(QStringLiteral("--clear-damage")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(ReadBytes(iniPath).find("STATUS=10\r\n"), std::string::npos);
+
+    const RunResult cleared =
+        run({"--operator", "10", "--rec", "2", "--clear-damage", "--out", QString::fromStdString(out)});
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();
+    EXPECT_TRUE(cleared.err.contains(QStringLiteral("破損の状態をクリアしました。"))) << cleared.err.toStdString();
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_EQ(query(systemDatabase(), "SELECT DATA_STATUS FROM DATALIST WHERE REC=2"), std::vector<std::string>{"0"});
+    expectNothingLeftBehind(2);
+}
+
 // Every file under the root (the databases aside) that holds one of the texts.
 std::set<std::string> FilesHolding(const std::string& root, const std::vector<std::string>& texts)
 {

@@ -9,6 +9,7 @@
 #include "SysDef.h"
 #include "TDM.h"
 #include "TDataInfomation.h"
+#include "TDataStatus.h"
 #include "firebird/FbError.h"
 #include "firebird/TransactionScope.h"
 #include "util/Cp932.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kLocalHost = "127.0.0.1";
 constexpr int kPasswordTries = 3;
-constexpr int kStatusDamaged = 10;
 
 void RollbackQuietly(FbTransaction& transaction) noexcept
 {
@@ -43,9 +43,9 @@ std::string JoinFolder(const std::string& folder, const std::string& file)
     return folder + (windowsStyle ? '\\' : '/') + file;
 }
 
-// Marks the data set damaged in the data list of the system database; nothing happens when
-// it has no row there.
-void MarkDataListDamaged(TDM& dm, const std::string& dataPath)
+// Marks the data set damaged (1) or sound (0) in the data list of the system database; nothing
+// happens when it has no row there.
+void MarkDataListDamaged(TDM& dm, const std::string& dataPath, int mark = 1)
 {
     TransactionScope scope(dm.IBTransactionDEF);
     const TDataListKey key = GetDataListKey(dataPath);
@@ -54,13 +54,14 @@ void MarkDataListDamaged(TDM& dm, const std::string& dataPath)
         sql.close();
         sql.clearSql();
         if (key.RowNo == 0) {
-            sql.addSql("UPDATE DATALIST SET DATA_STATUS=1");
+            sql.addSql("UPDATE DATALIST SET DATA_STATUS=:MARK");
             sql.addSql("WHERE REC=:REC");
         } else {
-            sql.addSql("UPDATE CHILD_DATALIST SET DATA_STATUS=1");
+            sql.addSql("UPDATE CHILD_DATALIST SET DATA_STATUS=:MARK");
             sql.addSql("WHERE REC=:REC AND ROWNO=:ROWNO");
             sql.param("ROWNO").setInteger(key.RowNo);
         }
+        sql.param("MARK").setInteger(mark);
         sql.param("REC").setInteger(key.Rec);
         sql.execute();
         sql.close();
@@ -192,10 +193,29 @@ int CheckAccDatDamage(const std::string& host, const std::string& dataPath, int 
     try {
         TDataInfomation info;
         info.setMode(Shared().ConnectionMode);
-        info.SetDataStatus(dataPath, kStatusDamaged);
+        info.SetDataStatus(dataPath, TDataStatus::Damaged);
     } catch (...) {
     }
     return 0;
+}
+
+bool ClearDamageMark(const std::string& host, const std::string& dataPath)
+{
+    if (CheckAccDatDamage(host, dataPath, 0) != 1) {
+        return false;
+    }
+    TDataInfomation info;
+    info.setMode(Shared().ConnectionMode);
+    if (!info.SetDataStatus(dataPath, TDataStatus::Free)) {
+        return false;
+    }
+    try {
+        MarkDataListDamaged(DM(), dataPath, 0);
+    } catch (...) {
+        // The list's red row is a courtesy; the information file decides.
+        DM().IBSQLDEF.close();
+    }
+    return true;
 }
 
 TDataListKey GetDataListKey(const std::string& dataPath)

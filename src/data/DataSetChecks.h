@@ -33,6 +33,12 @@ int RunDataCheck(const std::string& host, const std::string& dataPath, int force
 // nothing and, unless quiet, tells the user why. 1 sound, 0 damaged, -1 not checked.
 int CheckAccDatDamage(const std::string& host, const std::string& dataPath, int quiet);
 
+// Takes back the damaged mark of a data set whose database now validates: runs the data check
+// (CheckAccDatDamage, whatever the damage-check setting) and, when the file is sound, sets the
+// information's status to 1 and the data-list row's DATA_STATUS to 0. True when cleared; a
+// damaged file keeps (or gets again) both marks, and a check that cannot run changes nothing.
+bool ClearDamageMark(const std::string& host, const std::string& dataPath);
+
 // The data-list key of a data folder: in stand-alone mode from the path, when it is a slot
 // folder under the system data folder (GetDataListKeyInDataFolder); in client/server modes
 // from DATALIST of the system database (ROWNO 0 there). Both 0 when not found or on an error.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <set>
 
 namespace rendo {
 namespace {
@@ -20,10 +21,12 @@ QString ExportUsage()
     return QStringLiteral(
         "使い方:\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
-        "                       (--data FOLDER | --rec N) [--data-password-env VAR] --out FILE\n"
+        "                       (--data FOLDER | --rec N) [--data-password-env VAR] [--clear-damage]\n"
+        "                       --out FILE\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
-        "                       [--data-password-env VAR]\n"
+        "                       [--data-password-env VAR] [--clear-damage]\n"
+        "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
         "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
@@ -34,8 +37,15 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
     ExportOptions options;
     bool haveOperator = false;
     bool haveRec = false;
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        // A repeated option is a slip of the caller's: taking the last value would export
+        // another data set or write elsewhere than the caller reads.
+        if (option.rfind("--", 0) == 0 && !seen.insert(option).second) {
+            return {std::nullopt, QStringLiteral("%1 が二度以上指定されています。一度だけ指定して下さい。")
+                                      .arg(QString::fromLocal8Bit(argv[i]))};
+        }
         const auto value = [&](std::string& target) {
             if (i + 1 >= argc) {
                 return false;
@@ -78,6 +88,8 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             options.List = true;
         } else if (option == "--all") {
             options.All = true;
+        } else if (option == "--clear-damage") {
+            options.ClearDamage = true;
         } else {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }

@@ -20,6 +20,8 @@ struct ExportOptions
     std::string OutDir;
     bool List = false;
     bool All = false;
+    // A data set marked damaged is validated and, when sound, its mark taken back.
+    bool ClearDamage = false;
 };
 
 // The options, or the reason they are not usable.
@@ -29,6 +31,7 @@ struct ParsedOptions
     QString Error;
 };
 
+// Every option at most once: a repeated one is refused, never taken twice.
 ParsedOptions ParseExportOptions(int argc, char** argv);
 
 // The usage text.

@@ -4,6 +4,7 @@ namespace rendo {
 
 InputAnswer FixedAnswerInputService::ask(const InputRequest&)
 {
+    m_asked = true;
     if (!m_answer || m_used) {
         return InputAnswer{};
     }

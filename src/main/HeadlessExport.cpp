@@ -5,6 +5,7 @@
 #include "HeadlessMessageService.h"
 #include "ProgramStartup.h"
 #include "TerminationSignals.h"
+#include "data/DataSetChecks.h"
 #include "data/DataSetHolderLock.h"
 #include "data/DbErrorLog.h"
 #include "data/EraTableLoader.h"
@@ -12,6 +13,7 @@
 #include "data/SysDef.h"
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
+#include "data/TDataStatus.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
@@ -40,6 +42,44 @@ void Refuse(const QString& text)
 QString VersionText(const TDataListRec& row)
 {
     return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
+}
+
+QString FolderLine(const std::string& folder)
+{
+    return QStringLiteral("【データフォルダ】%1").arg(FromCp932(TrimZenkaku(folder)));
+}
+
+// Why the wizard's selection would not offer the row, or nothing when it would: the data of a
+// corporation or a medical corporation, of this program's data version, and not a member of
+// consolidated data.
+std::optional<QString> NotOfferedReason(const TDataListRec& row, int major, const std::string& requiredVersion)
+{
+    if (row.DataType != 1 && row.DataType != 3) {
+        QString kind = QStringLiteral("法人・医療法人以外");
+        for (const TDataKindEntry& entry : DataKindTable()) {
+            if (entry.DataType == row.DataType && entry.CodeType == row.CodeType) {
+                kind = entry.Name;
+            }
+        }
+        return QStringLiteral("このデータは%1のデータのため書き出せません。書き出せるのは法人と医療法人のデータです"
+                              "（--list で一覧を表示できます）。")
+            .arg(kind);
+    }
+    if (row.VerMajor < major) {
+        return QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\r"
+                              "データバージョン:%1以降のデータを選択して下さい。")
+            .arg(QString::fromStdString(requiredVersion));
+    }
+    if (row.VerMajor != major) {
+        return QStringLiteral("このデータのデータバージョン %1 はこのプログラムでは処理できません。"
+                              "書き出せるのはデータバージョン %2 のデータです（--list で一覧を表示できます）。")
+            .arg(VersionText(row))
+            .arg(major);
+    }
+    if (row.Gassan > TGassanKind::ConsolidatedWithBranches) {
+        return QStringLiteral("合算・分散データの構成データは単独では書き出せません（--list で一覧を表示できます）。");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -126,17 +166,21 @@ std::vector<TDataListRec> HeadlessExport::offeredDataSets(bool& ok)
         ok = false;
         return {};
     }
-    const int major = std::stoi(m_descriptor->DataVersionMajor());
     std::vector<TDataListRec> offered;
     for (const TDataSentakuRec& row : list.Result()) {
-        if ((row.DataType == 1 || row.DataType == 3) && row.VerMajor == major && row.Gassan <= 2) {
+        if (!notOffered(row)) {
             offered.push_back(row);
         }
     }
     return offered;
 }
 
-std::optional<std::string> HeadlessExport::folderOfSlot(int rec)
+std::optional<QString> HeadlessExport::notOffered(const TDataListRec& row) const
+{
+    return NotOfferedReason(row, std::stoi(m_descriptor->DataVersionMajor()), m_descriptor->RequiredVersion());
+}
+
+std::optional<TDataListRec> HeadlessExport::rowOfSlot(int rec)
 {
     TDataSentakuListCtl list;
     list.setConnectionMode(Shared().ConnectionMode);
@@ -148,8 +192,25 @@ std::optional<std::string> HeadlessExport::folderOfSlot(int rec)
         Refuse(QStringLiteral("データリストに番号 %1 のデータが登録されていません。").arg(rec));
         return std::nullopt;
     }
-    Shared().RegisteredDataPath = row.PasName;
-    return row.LocalPath;
+    return row;
+}
+
+std::optional<TDataListRec> HeadlessExport::rowOfFolder(const std::string& folder)
+{
+    TDataSentakuListCtl list;
+    list.setConnectionMode(Shared().ConnectionMode);
+    list.SetDataPlace(Shared().CurrentDataPlace);
+    TDataListRec row;
+    row.PasName = folder;
+    list.GetDataListRecord(TDataSentakuListCtl::ByPath, row, true);
+    if (row.Rec == 0) {
+        // The wizard offers only what the data list holds.
+        Refuse(QStringLiteral("このフォルダはデータリストに登録されていません。\r%1\r"
+                              "--list で表示されるフォルダを指定するか、--rec でデータリストの番号を指定して下さい。")
+                   .arg(FolderLine(folder)));
+        return std::nullopt;
+    }
+    return row;
 }
 
 bool HeadlessExport::endRequested()
@@ -168,8 +229,8 @@ bool HeadlessExport::endRequested()
     return DbFatalErrorOccurred();
 }
 
-HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder, const std::string& registeredPath,
-                                                      const std::string& outFile)
+HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, const std::string& folder,
+                                                      const std::string& registeredPath, const std::string& outFile)
 {
     Shared().DataDamageFound = false;
     if (m_input) {
@@ -183,12 +244,20 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
                    .arg(FromCp932(TrimZenkaku(folder))));
         return Failed;
     }
+    if (!damageMarkAllows(folder)) {
+        return Failed;
+    }
     const int state = CheckDataAtPathOrDamage(folder, Shared().DatabaseHost);
     if (state == TDataCheck::NoDatabase) {
         Refuse(QStringLiteral("選択したパスにはデータが存在しません。\r"));
         return Failed;
     }
     if (state != TDataCheck::Usable || endRequested()) {
+        return Failed;
+    }
+    // Before the data set is opened: an older layout cannot even be read for its bookkeeping.
+    if (const std::optional<QString> reason = notOffered(row)) {
+        Refuse(*reason + QChar('\r') + FolderLine(folder));
         return Failed;
     }
     Shared().CurrentDataPath = TrimZenkaku(folder);
@@ -214,6 +283,13 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
         if (lines.size() > 1) {
             lines.removeLast();
         }
+        if (!m_dataPassword && m_input && m_input->asked()) {
+            // Nothing could have matched: say what is missing rather than a mismatch.
+            lines =
+                QStringList{QStringLiteral("このデータにはデータのパスワードが設定されています。"), FolderLine(folder),
+                            QStringLiteral("パスワードを環境変数に入れ、その変数の名前を --data-password-env "
+                                           "で指定して下さい。")};
+        }
         Refuse(lines.join(QChar('\r')));
         return Failed;
     }
@@ -236,6 +312,32 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const std::string& folder,
     DM().fnAccDatClose(std::string(), 1, 1);
     m_dataSetOpen = false;
     return outcome;
+}
+
+bool HeadlessExport::damageMarkAllows(const std::string& candidate)
+{
+    const std::string folder = TrimZenkaku(candidate);
+    TDataInfomation info;
+    info.setMode(Shared().ConnectionMode);
+    TDataInfomationRec rec;
+    if (info.ReadIniFile(Shared().DatabaseHost, folder, rec) == 0 || rec.Status != TDataStatus::Damaged) {
+        return true;
+    }
+    if (!m_options.ClearDamage) {
+        Refuse(QStringLiteral("このデータは破損の状態のため処理が行えません。\r%1\r"
+                              "データを破損前の状態に戻した後、--clear-damage を付けて実行して下さい"
+                              "（データ検証で問題がなければ破損の状態をクリアして処理します）。")
+                   .arg(FolderLine(folder)));
+        return false;
+    }
+    if (!ClearDamageMark(Shared().DatabaseHost, folder)) {
+        Refuse(QStringLiteral("破損の状態はクリアしませんでした。\r%1").arg(FolderLine(folder)));
+        return false;
+    }
+    ShowMessage(
+        MessageKind::Information,
+        QStringLiteral("データ検証で問題がなかったため、破損の状態をクリアしました。\r%1").arg(FolderLine(folder)));
+    return true;
 }
 
 HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
@@ -317,7 +419,7 @@ int HeadlessExport::exportAll()
         }
         const std::string outFile = (fs::path(m_options.OutDir) / ExportFileName(row.Rec, row.DataCode)).string();
         PrintLine(stdout, QString());
-        switch (exportDataSet(row.LocalPath, row.PasName, outFile)) {
+        switch (exportDataSet(row, row.LocalPath, row.PasName, outFile)) {
         case Written:
             ++written;
             break;
@@ -363,6 +465,23 @@ int HeadlessExport::run()
     return status;
 }
 
+HeadlessExport::Outcome HeadlessExport::exportChosen()
+{
+    if (m_options.Rec > 0) {
+        const std::optional<TDataListRec> row = rowOfSlot(m_options.Rec);
+        return row ? exportDataSet(*row, row->LocalPath, row->PasName, m_options.OutFile) : Failed;
+    }
+    // The engine and the data list know folders by their full path.
+    std::error_code error;
+    const fs::path absolute = fs::absolute(m_options.DataFolder, error);
+    std::string folder = error ? m_options.DataFolder : absolute.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::optional<TDataListRec> row = rowOfFolder(folder);
+    return row ? exportDataSet(*row, folder, folder, m_options.OutFile) : Failed;
+}
+
 int HeadlessExport::work()
 {
     int status = Failed;
@@ -372,22 +491,7 @@ int HeadlessExport::work()
         } else if (m_options.All) {
             status = exportAll();
         } else {
-            std::optional<std::string> folder;
-            if (m_options.Rec > 0) {
-                folder = folderOfSlot(m_options.Rec);
-            } else {
-                // The engine and the data list know folders by their full path.
-                std::error_code error;
-                const fs::path absolute = fs::absolute(m_options.DataFolder, error);
-                folder = error ? m_options.DataFolder : absolute.lexically_normal().string();
-                while (folder->size() > 1 && folder->back() == '/') {
-                    folder->pop_back();
-                }
-                Shared().RegisteredDataPath = *folder;
-            }
-            if (folder) {
-                status = exportDataSet(*folder, Shared().RegisteredDataPath, m_options.OutFile);
-            }
+            status = exportChosen();
         }
     }
     return status;

@@ -50,8 +50,18 @@ private:
     // The data sets the wizard's selection offers: corporation and medical corporation data
     // of this program's data version, in slot order.
     std::vector<TDataListRec> offeredDataSets(bool& ok);
-    std::optional<std::string> folderOfSlot(int rec);
-    Outcome exportDataSet(const std::string& folder, const std::string& registeredPath, const std::string& outFile);
+    // Why the selection would not offer the row (the rule of offeredDataSets), or nothing.
+    std::optional<QString> notOffered(const TDataListRec& row) const;
+    // The data-list row of --rec or --data; nothing, after telling why, when there is none.
+    std::optional<TDataListRec> rowOfSlot(int rec);
+    std::optional<TDataListRec> rowOfFolder(const std::string& folder);
+    // --rec or --data: the one data set, refused unless the selection would offer it.
+    Outcome exportChosen();
+    // True unless the folder is marked damaged: then it is refused with the way out, or, with
+    // --clear-damage, the mark is taken back when the database validates (refused when not).
+    bool damageMarkAllows(const std::string& folder);
+    Outcome exportDataSet(const TDataListRec& row, const std::string& folder, const std::string& registeredPath,
+                          const std::string& outFile);
     Outcome runExport(const std::string& outFile);
     int listDataSets();
     int exportAll();

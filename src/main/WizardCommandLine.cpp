@@ -29,6 +29,11 @@ std::optional<TWizardCommandLine> ParseWizardCommandLine(const QStringList& argu
         return std::nullopt;
     }
     const QStringList fields = arguments.front().split(QChar(','));
+    // A fifth field would be the tail of a path with a comma: writing to the head instead
+    // would put the file where the caller does not look.
+    if (fields.size() > 4) {
+        return std::nullopt;
+    }
     const auto field = [&fields](int index) { return index < fields.size() ? fields.at(index) : QString(); };
     const auto window = DecimalField(field(0), 0, std::numeric_limits<std::int64_t>::max());
     const auto message = DecimalField(field(1), 0, std::numeric_limits<std::uint32_t>::max());

@@ -21,7 +21,8 @@ struct TWizardCommandLine
 
 // The arguments after the program name. Nothing for the argument error: more than one argument,
 // or a first, second or third field that is not a decimal number of its range (a missing field
-// counts as not a number). A fourth comma ends the path.
+// counts as not a number), or a fourth comma: the path cannot hold a comma, so one is refused
+// rather than cut short.
 std::optional<TWizardCommandLine> ParseWizardCommandLine(const QStringList& arguments);
 
 } // namespace rendo

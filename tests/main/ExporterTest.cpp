@@ -256,16 +256,31 @@ TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)
         QString message;
     };
     const QString folder4 = QString::fromStdString(dataFolder(4));
+    const QString olderVersion =
+        QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\nデータバージョン:15.0."
+                       "0以降のデータを選択して下さい。\n【データフォルダ】") +
+        folder4 + QChar('\n');
+    // The selection offers neither an individual's data nor an older data version: neither
+    // may be exported by its slot or its folder.
+    const QString individual = QStringLiteral("このデータは個人(一般)のデータのため書き出せません。");
     const Case cases[] = {
-        {"data version 14",
-         {"--operator", "10", "--data", folder4},
+        {"data version 14", {"--operator", "10", "--data", folder4}, kAdminPassword, olderVersion},
+        {"data version 14 by slot", {"--operator", "10", "--rec", "4"}, kAdminPassword, olderVersion},
+        {"individual by slot", {"--operator", "10", "--rec", "3"}, kAdminPassword, individual},
+        {"individual by folder",
+         {"--operator", "10", "--data", QString::fromStdString(dataFolder(3))},
          kAdminPassword,
-         QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\nデータバージョン:15.0."
-                        "0以降のデータを選択して下さい。\n")},
+         individual},
+        {"folder not in the data list",
+         {"--operator", "10", "--data", QString::fromStdString(outPath("elsewhere"))},
+         kAdminPassword,
+         QStringLiteral("このフォルダはデータリストに登録されていません。")},
         {"data password not given",
          {"--operator", "10", "--rec", "5"},
          kAdminPassword,
-         QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\n")},
+         QStringLiteral("このデータにはデータのパスワードが設定されています。\n【データフォルダ】%1\n"
+                        "パスワードを環境変数に入れ、その変数の名前を --data-password-env で指定して下さい。\n")
+             .arg(QString::fromStdString(dataFolder(5)))},
         {"not every branch",
          {"--operator", "20", "--rec", "6"},
          kClerkPassword,
@@ -296,6 +311,9 @@ TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)
         const RunResult result = run(arguments, c.password);
         EXPECT_EQ(result.exitCode, 2) << c.what;
         EXPECT_TRUE(result.err.contains(c.message)) << c.what << ": " << result.err.toStdString();
+        // The client library's own English never reaches the user.
+        EXPECT_FALSE(result.err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"))))
+            << c.what << ": " << result.err.toStdString();
         EXPECT_EQ(ReadBytes(out), "earlier") << c.what;
         EXPECT_TRUE(query(systemDatabase(), "SELECT OPCODE FROM LOGONUSERLIST").empty()) << c.what;
     }
@@ -426,6 +444,7 @@ TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
         EXPECT_TRUE(fs::is_regular_file(dir + "/" + name)) << name;
     }
     EXPECT_FALSE(fs::exists(dir + "/0005_0005.xml"));
+    EXPECT_TRUE(all.err.contains(QStringLiteral("--data-password-env で指定して下さい。"))) << all.err.toStdString();
 }
 
 TEST_F(ExporterTest, ADataSetWithoutDepreciableAssetsGivesTheNotice)
@@ -563,6 +582,36 @@ TEST_F(ExporterTest, ADataSetLeftInUseByADeadRunIsRecoveredButALiveHolderIsRefus
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(QStringLiteral("データの状態を回復しました。"))) << result.err.toStdString();
     EXPECT_TRUE(fs::is_regular_file(out));
+    expectNothingLeftBehind(2);
+}
+
+TEST_F(ExporterTest, ADataSetMarkedDamagedIsNamedAndTakenBackOnceItValidates)
+{
+    // Marked as a failed connect marks it; the database itself is sound again (restored).
+    const std::string iniPath = dataFolder(2) + "/vxacc.ini";
+    std::string ini = ReadBytes(iniPath);
+    const std::size_t at = ini.find("STATUS=1\r\n");
+    ASSERT_NE(at, std::string::npos) << ini;
+    ini.replace(at, 10, "STATUS=10\r\n");
+    std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
+    query(systemDatabase(), "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
+    const std::string out = outPath("damaged.xml");
+    const QString folderLine = QStringLiteral("【データフォルダ】") + QString::fromStdString(dataFolder(2));
+
+    const RunResult refused = run({"--operator", "10", "--rec", "2", "--out", QString::fromStdString(out)});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("破損")) && refused.err.contains(folderLine) &&
+                refused.err.contains(QStringLiteral("--clear-damage")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(ReadBytes(iniPath).find("STATUS=10\r\n"), std::string::npos);
+
+    const RunResult cleared =
+        run({"--operator", "10", "--rec", "2", "--clear-damage", "--out", QString::fromStdString(out)});
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();
+    EXPECT_TRUE(cleared.err.contains(QStringLiteral("破損の状態をクリアしました。"))) << cleared.err.toStdString();
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_EQ(query(systemDatabase(), "SELECT DATA_STATUS FROM DATALIST WHERE REC=2"), std::vector<std::string>{"0"});
     expectNothingLeftBehind(2);
 }
 
@@ -746,6 +795,12 @@ TEST(ExporterOptions, UsageErrorsExitWithTwo)
         {"--operator", "10", "--list", "--out", "a.xml"},
         {"--operator", "10", "--rec", "0", "--out", "a.xml"},
         {"--operator", "10", "--bogus"},
+        // An option given twice is refused rather than the last one taken.
+        {"--operator", "10", "--rec", "1", "--rec", "3", "--out", "a.xml"},
+        {"--operator", "10", "--rec", "1", "--out", "a.xml", "--out", "b.xml"},
+        {"--operator", "10", "--operator", "20", "--list"},
+        {"--operator", "10", "--list", "--list"},
+        {"--operator", "10", "--client-server", "--client-server", "--list"},
     };
     for (const QStringList& arguments : cases) {
         QProcess process;

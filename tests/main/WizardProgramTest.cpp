@@ -19,6 +19,7 @@
 #include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <csignal>
@@ -47,7 +48,9 @@ TEST(WizardCommandLineTest, ArgumentsAreSplitOrRefused)
         {{"123,1025,7,/tmp/a.xml"}, true, true, 123, 1025, 7, "/tmp/a.xml"},
         {{"0,0,0,/tmp/a.xml"}, true, true, 0, 0, 0, "/tmp/a.xml"},
         {{"1,2,3"}, true, true, 1, 2, 3, ""},
-        {{"1,2,3,/tmp/a,b.xml"}, true, true, 1, 2, 3, "/tmp/a"},
+        // A path with a comma cannot be told from a fifth field: refused, never cut short.
+        {{"1,2,3,/tmp/a,b.xml"}, false, false, 0, 0, 0, ""},
+        {{"1,2,3,"}, true, true, 1, 2, 3, ""},
         {{"1,2,-3,/tmp/x.xml"}, true, true, 1, 2, -3, "/tmp/x.xml"},
         {{"1,2,3,/tmp/a.xml", "extra"}, false, false, 0, 0, 0, ""},
         {{"x,2,3,/tmp/a.xml"}, false, false, 0, 0, 0, ""},
@@ -90,12 +93,20 @@ protected:
 
 TEST_F(WizardProgramTest, ArgumentErrorAndSecondCopyEndAtOnce)
 {
-    EXPECT_EQ(run({"1,2,3,/tmp/a.xml", "b.xml"}), 2);
-    ASSERT_EQ(m_messages.shown().size(), 1u);
-    EXPECT_EQ(m_messages.shown().front().text, kArgumentError);
-    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    QTemporaryDir output;
+    const QString cut = output.filePath(QStringLiteral("a"));
+    const QStringList refused[] = {{"1,2,3,/tmp/a.xml", "b.xml"}, {QStringLiteral("0,1024,0,%1,b.xml").arg(cut)}};
+    for (const QStringList& arguments : refused) {
+        bool shown = false;
+        EXPECT_EQ(run(arguments, [&shown](TForm1&) { shown = true; }), 2);
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(m_messages.shown().size(), 1u) << arguments.join(' ').toStdString();
+        EXPECT_EQ(m_messages.shown().front().text, kArgumentError);
+        EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+        m_messages.clear();
+    }
+    EXPECT_TRUE(QDir(output.path()).isEmpty());
 
-    m_messages.clear();
     NamedMutex other;
     ASSERT_TRUE(other.create("MIRABOS_RENDO"));
     bool shown = false;

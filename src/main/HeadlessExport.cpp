@@ -229,36 +229,32 @@ bool HeadlessExport::endRequested()
     return DbFatalErrorOccurred();
 }
 
-HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, const std::string& folder,
-                                                      const std::string& registeredPath, const std::string& outFile)
+// The checks before a data set is opened, each refusal said; on success the chosen folder is the current one.
+bool HeadlessExport::mayOpen(const TDataListRec& row, const std::string& folder, const std::string& registeredPath)
 {
-    Shared().DataDamageFound = false;
-    if (m_input) {
-        m_input->rearm();
-    }
     // A data set left "in use" by a run that died is taken back; one another program really
     // has open is refused here, since the selection's hint about its information button does
     // not apply to a run without windows.
     if (RecoverAbandonedDataSet(TrimZenkaku(folder)) == HolderState::InUse) {
         Refuse(QStringLiteral("このデータは他のプログラムが使用中のため処理が行えません。\r【データフォルダ】%1")
                    .arg(FromCp932(TrimZenkaku(folder))));
-        return Failed;
+        return false;
     }
     if (!damageMarkAllows(folder)) {
-        return Failed;
+        return false;
     }
     const int state = CheckDataAtPathOrDamage(folder, Shared().DatabaseHost);
     if (state == TDataCheck::NoDatabase) {
         Refuse(QStringLiteral("選択したパスにはデータが存在しません。\r"));
-        return Failed;
+        return false;
     }
     if (state != TDataCheck::Usable || endRequested()) {
-        return Failed;
+        return false;
     }
     // Before the data set is opened: an older layout cannot even be read for its bookkeeping.
     if (const std::optional<QString> reason = notOffered(row)) {
         Refuse(*reason + QChar('\r') + FolderLine(folder));
-        return Failed;
+        return false;
     }
     Shared().CurrentDataPath = TrimZenkaku(folder);
     Shared().RegisteredDataPath = registeredPath;
@@ -267,13 +263,26 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
         const std::optional<TSharedPathState> shared = StandAloneSharedState(Shared().CurrentDataPath);
         if (!shared) {
             Refuse(QStringLiteral("共有データパスの変換に失敗しました。"));
-            return Failed;
+            return false;
         }
         if (shared->NetDrive == 1 && shared->KyoyuLock == 0) {
             // Fetching from the shared server needs the transfer of the windowed program.
             Refuse(QStringLiteral("このデータは共有取得が行われていません。"));
-            return Failed;
+            return false;
         }
+    }
+    return true;
+}
+
+HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, const std::string& folder,
+                                                      const std::string& registeredPath, const std::string& outFile)
+{
+    Shared().DataDamageFound = false;
+    if (m_input) {
+        m_input->rearm();
+    }
+    if (!mayOpen(row, folder, registeredPath)) {
+        return Failed;
     }
 
     const TDataSetOpenResult opened = OpenCheckedDataSet(m_descriptor->RequiredVersion());

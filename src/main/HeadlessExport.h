@@ -60,6 +60,7 @@ private:
     // True unless the folder is marked damaged: then it is refused with the way out, or, with
     // --clear-damage, the mark is taken back when the database validates (refused when not).
     bool damageMarkAllows(const std::string& folder);
+    bool mayOpen(const TDataListRec& row, const std::string& folder, const std::string& registeredPath);
     Outcome exportDataSet(const TDataListRec& row, const std::string& folder, const std::string& registeredPath,
                           const std::string& outFile);
     Outcome runExport(const std::string& outFile);

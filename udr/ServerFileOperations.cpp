@@ -1,166 +1,47 @@
 #include "ServerFileOperations.h"
 
+#include "ServerFolder.h"
+#include "ServerLocation.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstddef>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <random>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace rendo {
-namespace fs = std::filesystem;
 namespace {
-
-bool isInside(const std::string& path, const std::string& folder)
-{
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              (folder == "/" || path[folder.size()] == '/'));
-}
-
-bool underAnyRoot(const std::string& path, const std::vector<std::string>& roots)
-{
-    return std::any_of(roots.begin(), roots.end(), [&path](const std::string& root) { return isInside(path, root); });
-}
 
 bool isRoot(const std::string& path, const std::vector<std::string>& roots)
 {
     return std::find(roots.begin(), roots.end(), path) != roots.end();
 }
 
-// The names of an absolute path, "." and empty names dropped. False for a relative path,
-// which would depend on the server's working folder, for a NUL byte, which the system calls
-// would cut short, and for a ".." step: after a link, ".." is not the folder before it.
-bool splitAbsolute(const std::string& path, std::vector<std::string>& names)
+// The path as the operations use it: its folders reached through held folders, its last name
+// as given, so that a link there is worked on as the link. False when the path is malformed,
+// or when it or the place a link there leads to is outside the roots.
+bool located(const std::string& path, const std::vector<std::string>& roots, ServerLocation& result)
 {
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
+    if (!ServerLocation::Find(path, false, result) || !IsUnderAnyRoot(result.path(), roots)) {
         return false;
     }
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        std::size_t end = path.find('/', begin);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string name = path.substr(begin, end - begin);
-        if (name == "..") {
-            return false;
-        }
-        if (!name.empty() && name != ".") {
-            names.push_back(name);
-        }
-        begin = end + 1;
+    struct stat info = {};
+    if (result.statEntry(info) && S_ISLNK(info.st_mode)) {
+        ServerLocation target;
+        return ServerLocation::Find(path, true, target) && target.exists() && IsUnderAnyRoot(target.path(), roots);
     }
     return true;
 }
 
-std::string joined(const std::vector<std::string>& names, std::size_t count)
+// The same with a link as the last name followed, for work on what it leads to.
+bool locatedFollowed(const std::string& path, const std::vector<std::string>& roots, ServerLocation& result)
 {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        path += "/" + names[i];
-    }
-    return path.empty() ? std::string("/") : path;
-}
-
-// The real folder of the first count names, links followed. Names that do not exist yet
-// are appended as they are: nothing can lie under a missing folder. A name that is there
-// but cannot be resolved (a dangling link) gives an empty text: what lies under it would not
-// be where it was checked.
-std::string realFolder(const std::vector<std::string>& names, std::size_t count)
-{
-    for (std::size_t existing = count;; --existing) {
-        const std::string prefix = joined(names, existing);
-        char real[PATH_MAX];
-        if (::realpath(prefix.c_str(), real) != nullptr) {
-            std::string folder(real);
-            for (std::size_t i = existing; i < count; ++i) {
-                folder = (folder == "/" ? "" : folder) + "/" + names[i];
-            }
-            return folder;
-        }
-        struct stat info = {};
-        if (errno != ENOENT || existing == 0 || ::lstat(prefix.c_str(), &info) == 0 || errno != ENOENT) {
-            return {};
-        }
-    }
-}
-
-// The path as the operations use it: its folders resolved, its last name as given, so that
-// a link there is worked on as the link. Empty when the path is malformed, or when it or the
-// place a link there leads to is outside the roots. Checks and operations both use this
-// form, so what was checked is what gets touched.
-std::string located(const std::string& path, const std::vector<std::string>& roots)
-{
-    std::vector<std::string> names;
-    if (!splitAbsolute(path, names) || names.empty()) {
-        return {};
-    }
-    const std::string folder = realFolder(names, names.size() - 1);
-    if (folder.empty()) {
-        return {};
-    }
-    const std::string entry = (folder == "/" ? "" : folder) + "/" + names.back();
-    if (!underAnyRoot(entry, roots)) {
-        return {};
-    }
-    struct stat info = {};
-    if (::lstat(entry.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char real[PATH_MAX];
-        if (::realpath(entry.c_str(), real) == nullptr || !underAnyRoot(real, roots)) {
-            return {};
-        }
-    }
-    return entry;
-}
-
-// Both for located paths.
-std::string lastComponent(const std::string& normal)
-{
-    return normal.substr(normal.rfind('/') + 1);
-}
-
-std::string parentOf(const std::string& normal)
-{
-    const std::size_t slash = normal.rfind('/');
-    return slash == 0 ? std::string("/") : normal.substr(0, slash);
-}
-
-std::string join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-fs::file_status linkStatus(const std::string& path)
-{
-    std::error_code ec;
-    return fs::symlink_status(path, ec);
-}
-
-fs::file_status followedStatus(const std::string& path)
-{
-    std::error_code ec;
-    return fs::status(path, ec);
-}
-
-std::string realLocation(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? std::string() : real.string();
-}
-
-// Whether a path, its links followed, is the root; a path that cannot be resolved
-// counts as the root, so that doubt refuses rather than removes.
-bool reachesRoot(const std::string& normal)
-{
-    const std::string real = realLocation(normal);
-    return real.empty() || real == "/";
+    ServerLocation given;
+    return located(path, roots, given) && ServerLocation::Find(path, true, result) &&
+           IsUnderAnyRoot(result.path(), roots);
 }
 
 bool sameWord(std::string_view given, std::string_view word)
@@ -222,44 +103,43 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
     return pi == p.size();
 }
 
-// What a path stands for: the entry itself when it exists, else the matches of its
-// wildcard name, sorted.
+// What a location stands for: its entry when it exists, else the matches of its wildcard
+// name in its folder, sorted.
 struct Targets
 {
-    std::vector<std::string> paths;
+    std::vector<std::string> names;
     bool wildcard = false;
-    std::string folder;
 };
 
-bool resolveTargets(const std::string& normal, Targets& targets)
+bool resolveTargets(const ServerLocation& location, Targets& targets)
 {
-    if (fs::exists(linkStatus(normal))) {
-        targets.paths.push_back(normal);
+    if (!location.complete()) {
+        return false;
+    }
+    if (location.exists()) {
+        targets.names.push_back(location.name());
         return true;
     }
-    const std::string name = lastComponent(normal);
+    const std::string& name = location.name();
     if (!holdsWildcard(name)) {
         return false;
     }
     targets.wildcard = true;
-    targets.folder = parentOf(normal);
     const std::string pattern = name == "*.*" ? std::string("*") : name;
-    std::error_code ec;
-    fs::directory_iterator it(targets.folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (matchesPattern(pattern, entry)) {
-            targets.paths.push_back(join(targets.folder, entry));
-        }
-    }
-    if (ec) {
+    std::vector<std::string> names;
+    if (!location.folder().names(names)) {
         return false;
     }
-    std::sort(targets.paths.begin(), targets.paths.end());
-    return !targets.paths.empty();
+    for (const std::string& entry : names) {
+        if (matchesPattern(pattern, entry)) {
+            targets.names.push_back(entry);
+        }
+    }
+    std::sort(targets.names.begin(), targets.names.end());
+    return !targets.names.empty();
 }
 
-std::string scratchName(const std::string& folder)
+std::string scratchName()
 {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static const char digits[] = "0123456789abcdef";
@@ -267,256 +147,295 @@ std::string scratchName(const std::string& folder)
     for (int i = 0; i < 12; ++i) {
         name += digits[generator() % 16];
     }
-    return join(folder, name + ".tmp");
-}
-
-// Flushes a file's or a folder's contents to the disk, so that a copy reported done survives a
-// power cut. False when it could not be opened or flushed.
-bool syncToDisk(const std::string& path, bool folder)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return name + ".tmp";
 }
 
 // Builds the new entry beside the target under a scratch name and renames it over the
-// target, so an existing file (or link) is replaced as a whole and never written
-// through, and a failed copy leaves the old file as it was.
+// target within the held folder, so an existing file (or link) is replaced as a whole and
+// never written through, and a failed copy leaves the old file as it was. make returns 0 or
+// an errno.
 template <typename Make>
-bool replaceWith(const std::string& target, Make make)
+bool replaceWith(const ServerFolder& folder, const std::string& target, Make make)
 {
-    const std::string folder = parentOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string scratch = scratchName(folder);
-        std::error_code ec;
-        make(scratch, ec);
-        if (ec == std::errc::file_exists) {
+        const std::string scratch = scratchName();
+        const int failure = make(scratch);
+        if (failure == EEXIST) {
             continue;
         }
-        if (!ec) {
-            fs::rename(scratch, target, ec);
-        }
-        if (ec) {
-            std::error_code ignored;
-            fs::remove(scratch, ignored);
+        if (failure != 0 || ::renameat(folder.fd(), scratch.c_str(), folder.fd(), target.c_str()) != 0) {
+            ::unlinkat(folder.fd(), scratch.c_str(), 0);
             return false;
         }
         // The rename itself is durable only once the folder is flushed.
-        return syncToDisk(folder, true);
+        return folder.sync();
     }
     return false;
 }
 
-bool copyFileContents(const std::string& from, const std::string& to)
+bool copyBytes(int from, int to)
 {
-    const fs::file_status target = linkStatus(to);
-    if (fs::is_directory(target)) {
-        return false;
-    }
-    std::error_code ec;
-    if (fs::exists(target) && !fs::is_symlink(target) && fs::equivalent(from, to, ec)) {
-        return false;
-    }
-    return replaceWith(to, [&from](const std::string& scratch, std::error_code& made) {
-        fs::copy_file(from, scratch, fs::copy_options::none, made);
-        if (!made) {
-            std::error_code ignored;
-            fs::last_write_time(scratch, fs::last_write_time(from, ignored), ignored);
-            if (!syncToDisk(scratch, false)) {
-                made = std::make_error_code(std::errc::io_error);
-            }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0) {
+            return true;
         }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR) {
+                return false;
+            }
+            done += put > 0 ? put : 0;
+        }
+    }
+}
+
+// Writes the source's bytes, permissions and modification time into a new scratch file and
+// flushes it. 0 or an errno.
+int makeFileCopy(int source, const struct stat& info, const ServerFolder& folder, const std::string& scratch)
+{
+    const int fd = ::openat(folder.fd(), scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            info.st_mode & 07777);
+    if (fd < 0) {
+        return errno;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    const bool made = copyBytes(source, fd) && ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+    const int failure = made ? 0 : (errno != 0 ? errno : EIO);
+    ::close(fd);
+    return failure == EEXIST ? EIO : failure;
+}
+
+bool copyFileContents(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+                      const std::string& to)
+{
+    const int source = ::openat(fromFolder.fd(), from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info = {};
+    struct stat target = {};
+    bool copied = false;
+    if (source >= 0 && ::fstat(source, &info) == 0 && S_ISREG(info.st_mode)) {
+        const bool there = toFolder.statEntry(to, target);
+        const bool same = there && target.st_dev == info.st_dev && target.st_ino == info.st_ino;
+        copied = !(there && S_ISDIR(target.st_mode)) && !same &&
+                 replaceWith(toFolder, to,
+                             [&](const std::string& scratch) { return makeFileCopy(source, info, toFolder, scratch); });
+    }
+    if (source >= 0) {
+        ::close(source);
+    }
+    return copied;
+}
+
+bool copyLink(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+              const std::string& to)
+{
+    std::string linkTarget;
+    if (!fromFolder.readLink(from, linkTarget) || toFolder.isFolder(to)) {
+        return false;
+    }
+    return replaceWith(toFolder, to, [&](const std::string& scratch) {
+        return ::symlinkat(linkTarget.c_str(), toFolder.fd(), scratch.c_str()) == 0 ? 0 : errno;
     });
 }
 
-bool copyLink(const std::string& from, const std::string& to)
-{
-    std::error_code ec;
-    const fs::path linkTarget = fs::read_symlink(from, ec);
-    if (ec || fs::is_directory(linkStatus(to))) {
-        return false;
-    }
-    return replaceWith(to, [&linkTarget](const std::string& scratch, std::error_code& made) {
-        fs::create_symlink(linkTarget, scratch, made);
-    });
-}
+bool copyEntry(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+               const std::string& to);
 
-bool copyEntry(const std::string& from, const std::string& to);
-
-bool copyTree(const std::string& from, const std::string& to)
+bool copyTree(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+              const std::string& to)
 {
-    const fs::file_status target = linkStatus(to);
-    std::error_code ec;
-    if (fs::exists(target) && !fs::is_directory(target)) {
+    struct stat target = {};
+    if (toFolder.statEntry(to, target) ? !S_ISDIR(target.st_mode) : ::mkdirat(toFolder.fd(), to.c_str(), 0777) != 0) {
         return false;
     }
-    if (!fs::exists(target) && !fs::create_directory(to, ec)) {
-        return false;
-    }
+    const ServerFolder source = fromFolder.child(from);
+    const ServerFolder copy = toFolder.child(to);
     std::vector<std::string> names;
-    fs::directory_iterator it(from, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
-    if (ec) {
+    struct stat info = {};
+    if (!source.valid() || !copy.valid() || !source.names(names) || ::fstat(source.fd(), &info) != 0) {
         return false;
     }
     for (const std::string& name : names) {
-        if (!copyEntry(join(from, name), join(to, name))) {
+        if (!copyEntry(source, name, copy, name)) {
             return false;
         }
     }
     // Permissions last, so that a read-only source folder does not stop filling its copy.
-    fs::permissions(to, followedStatus(from).permissions(), ec);
+    const int fd = copy.openReadable();
+    if (fd >= 0) {
+        ::fchmod(fd, info.st_mode & 07777);
+        ::close(fd);
+    }
     return true;
 }
 
-bool copyEntry(const std::string& from, const std::string& to)
+bool copyEntry(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+               const std::string& to)
 {
-    const fs::file_status source = linkStatus(from);
-    if (fs::is_symlink(source)) {
-        return copyLink(from, to);
+    struct stat info = {};
+    if (!fromFolder.statEntry(from, info)) {
+        return false;
     }
-    if (fs::is_directory(source)) {
-        return copyTree(from, to);
+    if (S_ISLNK(info.st_mode)) {
+        return copyLink(fromFolder, from, toFolder, to);
     }
-    if (fs::is_regular_file(source)) {
-        return copyFileContents(from, to);
+    if (S_ISDIR(info.st_mode)) {
+        return copyTree(fromFolder, from, toFolder, to);
+    }
+    if (S_ISREG(info.st_mode)) {
+        return copyFileContents(fromFolder, from, toFolder, to);
     }
     return false;
 }
 
 // A folder copied into itself would never end.
-bool copyTopEntry(const std::string& from, const std::string& to)
+bool copyTopEntry(const ServerFolder& fromFolder, const std::string& from, const ServerFolder& toFolder,
+                  const std::string& to)
 {
-    if (fs::is_directory(linkStatus(from)) && isInside(realLocation(to), realLocation(from))) {
+    if (fromFolder.isFolder(from) && IsInsideFolder(toFolder.entryPath(to), fromFolder.entryPath(from))) {
         return false;
     }
-    return copyEntry(from, to);
+    return copyEntry(fromFolder, from, toFolder, to);
 }
 
 bool directoryExists(const std::string& path, const std::vector<std::string>& roots)
 {
-    const std::string normal = located(path, roots);
-    return !normal.empty() && fs::is_directory(followedStatus(normal));
+    ServerLocation location;
+    struct stat info = {};
+    return locatedFollowed(path, roots, location) && location.statEntry(info) && S_ISDIR(info.st_mode);
 }
 
 bool makeDirectory(const std::string& path, const std::vector<std::string>& roots)
 {
-    const std::string normal = located(path, roots);
-    if (normal.empty()) {
+    ServerLocation location;
+    if (!locatedFollowed(path, roots, location) || !location.makeFolders(roots)) {
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(normal, ec);
-    return fs::is_directory(followedStatus(normal));
+    ::mkdirat(location.folder().fd(), location.name().c_str(), 0777);
+    return location.folder().isFolder(location.name());
+}
+
+// Removes a folder and everything in it, each entry through the folder it is in; a link in
+// it goes as the link.
+bool removeTree(const ServerFolder& parent, const std::string& name)
+{
+    const ServerFolder folder = parent.child(name);
+    std::vector<std::string> names;
+    if (!folder.valid() || !folder.names(names)) {
+        return false;
+    }
+    for (const std::string& entry : names) {
+        const bool removed =
+            folder.isFolder(entry) ? removeTree(folder, entry) : ::unlinkat(folder.fd(), entry.c_str(), 0) == 0;
+        if (!removed) {
+            return false;
+        }
+    }
+    return ::unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool removeDirectory(const std::string& path, const std::vector<std::string>& roots)
 {
-    const std::string normal = located(path, roots);
+    ServerLocation location;
     // A root is the installation's own folder: what is under it may go, the root stays.
-    if (normal.empty() || normal == "/" || isRoot(normal, roots)) {
+    if (!located(path, roots, location) || isRoot(location.path(), roots)) {
         return false;
     }
-    const fs::file_status status = linkStatus(normal);
-    std::error_code ec;
-    if (fs::is_symlink(status)) {
+    struct stat info = {};
+    if (!location.statEntry(info)) {
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
         // A link to a folder goes; the folder it points to stays.
-        return fs::is_directory(followedStatus(normal)) && fs::remove(normal, ec) && !ec;
+        ServerLocation target;
+        return locatedFollowed(path, roots, target) && target.folder().isFolder(target.name()) &&
+               ::unlinkat(location.folder().fd(), location.name().c_str(), 0) == 0;
     }
-    if (!fs::is_directory(status) || reachesRoot(normal)) {
-        return false;
-    }
-    fs::remove_all(normal, ec);
-    return !ec;
+    return S_ISDIR(info.st_mode) && removeTree(location.folder(), location.name());
 }
 
 bool fileExists(const std::string& path, const std::vector<std::string>& roots)
 {
-    const std::string normal = located(path, roots);
-    if (normal.empty()) {
+    ServerLocation location;
+    struct stat info = {};
+    return locatedFollowed(path, roots, location) && location.statEntry(info) && !S_ISDIR(info.st_mode);
+}
+
+// Copies every match of a wildcard into a folder, made when missing.
+bool copyMatches(const ServerLocation& from, const Targets& targets, ServerLocation& to,
+                 const std::vector<std::string>& roots)
+{
+    struct stat info = {};
+    const bool there = to.statEntry(info);
+    if (there && !S_ISDIR(info.st_mode)) {
         return false;
     }
-    const fs::file_status status = followedStatus(normal);
-    return fs::exists(status) && !fs::is_directory(status);
+    if (!there && (!to.makeFolders(roots) || ::mkdirat(to.folder().fd(), to.name().c_str(), 0777) != 0)) {
+        return false;
+    }
+    const ServerFolder into = to.folder().child(to.name());
+    if (!into.valid()) {
+        return false;
+    }
+    for (const std::string& match : targets.names) {
+        if (!copyTopEntry(from.folder(), match, into, match)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool copyFiles(const std::string& source, const std::string& destination, const std::vector<std::string>& roots)
 {
-    const std::string from = located(source, roots);
-    const std::string to = located(destination, roots);
-    if (from.empty() || to.empty() || from == "/" || to == "/") {
-        return false;
-    }
+    ServerLocation from;
+    ServerLocation to;
+    ServerLocation toFollowed;
     Targets targets;
-    if (!resolveTargets(from, targets)) {
+    // Neither the whole disk as the source nor the root folder as the place to write: a
+    // destination whose link leads to the root has no location.
+    if (!located(source, roots, from) || !located(destination, roots, to) ||
+        !locatedFollowed(destination, roots, toFollowed) || !resolveTargets(from, targets) ||
+        (targets.wildcard && from.folder().path() == "/")) {
         return false;
     }
-    // Neither the whole disk as the source nor the root folder as the place to write,
-    // also not through a link.
-    const bool wholeDisk =
-        targets.wildcard ? reachesRoot(targets.folder) : !fs::is_symlink(linkStatus(from)) && reachesRoot(from);
-    if (wholeDisk || reachesRoot(to)) {
-        return false;
-    }
-    const fs::file_status destinationStatus = followedStatus(to);
-    std::error_code ec;
     if (targets.wildcard) {
-        if (fs::exists(destinationStatus) && !fs::is_directory(destinationStatus)) {
-            return false;
-        }
-        if (!fs::is_directory(destinationStatus) && !fs::create_directories(to, ec)) {
-            return false;
-        }
-        for (const std::string& match : targets.paths) {
-            if (!copyTopEntry(match, join(to, lastComponent(match)))) {
-                return false;
-            }
-        }
-        return true;
+        return copyMatches(from, targets, toFollowed, roots);
     }
-    if (fs::is_directory(destinationStatus)) {
-        return copyTopEntry(from, join(to, lastComponent(from)));
+    struct stat info = {};
+    if (toFollowed.statEntry(info) && S_ISDIR(info.st_mode)) {
+        const ServerFolder into = toFollowed.folder().child(toFollowed.name());
+        return into.valid() && copyTopEntry(from.folder(), from.name(), into, from.name());
     }
-    const std::string parent = parentOf(to);
-    if (!fs::is_directory(followedStatus(parent)) && !fs::create_directories(parent, ec)) {
-        return false;
-    }
-    return copyTopEntry(from, to);
+    return to.makeFolders(roots) && copyTopEntry(from.folder(), from.name(), to.folder(), to.name());
 }
 
 bool deleteFiles(const std::string& path, const std::vector<std::string>& roots)
 {
-    const std::string normal = located(path, roots);
-    if (normal.empty() || normal == "/") {
-        return false;
-    }
+    ServerLocation location;
     Targets targets;
-    if (!resolveTargets(normal, targets)) {
-        return false;
-    }
-    if (targets.wildcard && reachesRoot(targets.folder)) {
+    if (!located(path, roots, location) || !resolveTargets(location, targets) ||
+        (targets.wildcard && location.folder().path() == "/")) {
         return false;
     }
     // Folders are removed by RMDIR only; a wildcard leaves the folders it matches.
     std::vector<std::string> files;
-    for (const std::string& target : targets.paths) {
-        if (!fs::is_directory(linkStatus(target))) {
-            files.push_back(target);
+    for (const std::string& name : targets.names) {
+        if (!location.folder().isFolder(name)) {
+            files.push_back(name);
         }
     }
     if (files.empty()) {
         return false;
     }
     for (const std::string& file : files) {
-        std::error_code ec;
-        fs::remove(file, ec);
-        if (ec) {
+        if (::unlinkat(location.folder().fd(), file.c_str(), 0) != 0) {
             return false;
         }
     }
@@ -565,8 +484,8 @@ bool ServerFileOperation(std::string_view mode, const std::string& path1, const 
 std::string ServerShortFileName(const std::string& path, const std::vector<std::string>& roots)
 {
     try {
-        const std::string normal = located(path, roots);
-        if (!normal.empty() && fs::exists(linkStatus(normal))) {
+        ServerLocation location;
+        if (located(path, roots, location) && location.exists()) {
             return path;
         }
     } catch (...) {

@@ -13,8 +13,10 @@ namespace rendo {
 // Whoever attaches the system database may call them, so every path is confined to the
 // data roots (ServerDataRoots.h; resolved folders): its folders are resolved with their
 // symbolic links followed and the entry it names must lie under a root; when that entry is
-// itself a link, where the link leads must lie under a root too. A root itself is never
-// removed. A relative path, a path with a ".." step or a NUL byte, a path outside the roots,
+// itself a link, where the link leads must lie under a root too. The work is done through
+// the folders that were resolved, held open (ServerLocation.h), so a folder swapped for a
+// link meanwhile cannot lead it elsewhere; a failure midway leaves what was done. A root
+// itself is never removed. A relative path, a path with a ".." step or a NUL byte, a path outside the roots,
 // or an operation that would remove or overwrite the file system root fails. No function
 // throws.
 

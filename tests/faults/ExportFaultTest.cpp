@@ -5,6 +5,7 @@
 // file or the complete new one, the information file is whole, and nothing is left behind
 // once a later run has cleaned up.
 
+#include "FailingIoEnvironment.h"
 #include "ProgramRunSupport.h"
 #include "SampleInstallation.h"
 #include "util/IniFile.h"
@@ -64,16 +65,8 @@ protected:
         QProcessEnvironment env = s_sample->environment(kAdminPassword);
         env.remove(QStringLiteral("FIREBIRD_LOCK"));
         if (fault) {
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENDO_FAILING_IO));
-            env.insert(QStringLiteral("RENDO_FAIL_CALL"), QString::fromLatin1(fault->call));
-            env.insert(QStringLiteral("RENDO_FAIL_PATH"), QString::fromStdString(fault->path));
-            env.insert(QStringLiteral("RENDO_FAIL_AFTER"), QString::number(fault->after));
-            if (fault->all) {
-                env.insert(QStringLiteral("RENDO_FAIL_ALL"), QStringLiteral("1"));
-            }
-            // The shim comes before the sanitizer's runtime in a sanitized build.
-            env.insert(QStringLiteral("ASAN_OPTIONS"),
-                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+            AddFailingIo(env, RENDO_FAILING_IO,
+                         {fault->call, QString::fromStdString(fault->path), fault->after, nullptr, fault->all});
         }
         return env;
     }

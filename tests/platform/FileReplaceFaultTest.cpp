@@ -3,6 +3,8 @@
 // folder: the call reports failure, and the earlier file stays unless the rename was done;
 // no scratch file is left either way.
 
+#include "FailingIoEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -31,14 +33,7 @@ std::string readBytes(const std::string& path)
 QString runProbe(const QStringList& arguments, const char* call, int after, const QString& failingPath)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENDO_FAILING_IO));
-    env.insert(QStringLiteral("RENDO_FAIL_CALL"), QString::fromLatin1(call));
-    env.insert(QStringLiteral("RENDO_FAIL_PATH"), failingPath);
-    env.insert(QStringLiteral("RENDO_FAIL_AFTER"), QString::number(after));
-    env.insert(QStringLiteral("RENDO_FAIL_ERRNO"), QStringLiteral("EIO"));
-    // The shim comes before the sanitizer's runtime in a sanitized build.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    AddFailingIo(env, RENDO_FAILING_IO, {call, failingPath, after, "EIO"});
     QProcess probe;
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(RENDO_FILE_REPLACE_PROBE), arguments);

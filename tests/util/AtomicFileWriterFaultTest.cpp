@@ -2,6 +2,7 @@
 // disk fails at each step in turn. A step before the rename leaves the earlier file; a failure
 // after it (flushing the folder) leaves the whole new one; never a scratch file.
 
+#include "FailingIoEnvironment.h"
 #include "util/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +37,7 @@ struct Outcome
 Outcome runProbe(const std::string& target, const char* call, int after, const QString& failingPath)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENDO_FAILING_IO));
-    env.insert(QStringLiteral("RENDO_FAIL_CALL"), QString::fromLatin1(call));
-    env.insert(QStringLiteral("RENDO_FAIL_PATH"), failingPath);
-    env.insert(QStringLiteral("RENDO_FAIL_AFTER"), QString::number(after));
-    env.insert(QStringLiteral("RENDO_FAIL_ERRNO"), QStringLiteral("EIO"));
-    // The shim comes before the sanitizer's runtime in a sanitized build.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    AddFailingIo(env, RENDO_FAILING_IO, {call, failingPath, after, "EIO"});
     QProcess probe;
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(RENDO_ATOMIC_WRITE_PROBE), {QString::fromStdString(target), QStringLiteral("new")});

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The main job on a fresh Debian 12 machine: packages, build, a sample installation of the
-# accounting product's side, and the intermediate file of its first company.
+# accounting product's side, then the wizard on it, or the intermediate file of its first company.
 #
-#   scripts/demo.sh [--wizard] [FOLDER]
-#   scripts/demo.sh [--wizard] --client-server [FOLDER] [--keep-server]
+#   scripts/demo.sh [--headless | --wizard] [FOLDER]
+#   scripts/demo.sh [--headless | --wizard] --client-server [FOLDER] [--keep-server]
 #
 # FOLDER receives the sample installation (default: $HOME/mirabos-rendo-demo; an existing
-# sample there is replaced). The file is written to FOLDER/Documents/. With --wizard the
-# wizard window opens on the sample installation instead (a display is needed); log on as
-# operator 10 with the password printed above it.
+# sample there is replaced). When a display is there (DISPLAY or WAYLAND_DISPLAY) the wizard
+# window opens on the sample installation: log on as operator 10 with the password printed
+# above it. Without a display, or with --headless, the exporter writes the file of the first
+# company to FOLDER/Documents/ instead. --wizard asks for the window even when no display is
+# named in the environment.
+#
+# The build prints one progress line; its whole output is kept in BUILD_DIR/demo-build.log
+# and shown when the build fails.
 #
 # With --client-server a throw-away Firebird server (scripts/fb-test-server.sh, in
 # FOLDER/fbserver, on 127.0.0.1 port $MBRENDO_DEMO_PORT, default 3060) holds the databases,
@@ -21,17 +26,24 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 
 usage() {
-  echo "usage: $0 [--wizard] [--client-server] [--keep-server] [FOLDER]" >&2
+  echo "usage: $0 [--headless | --wizard] [--client-server] [--keep-server] [FOLDER]" >&2
   exit 2
 }
 
-wizard=0
+wizard=
 client_server=0
 keep_server=0
 root=
 while [ $# -gt 0 ]; do
   case $1 in
-  --wizard) wizard=1 ;;
+  --wizard)
+    [ "$wizard" != 0 ] || usage
+    wizard=1
+    ;;
+  --headless)
+    [ "$wizard" != 1 ] || usage
+    wizard=0
+    ;;
   --client-server) client_server=1 ;;
   --keep-server) keep_server=1 ;;
   -*) usage ;;
@@ -43,6 +55,13 @@ while [ $# -gt 0 ]; do
   shift
 done
 root=${root:-$HOME/mirabos-rendo-demo}
+if [ -z "$wizard" ]; then
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    wizard=1
+  else
+    wizard=0
+  fi
+fi
 if [ "$keep_server" = 1 ] && [ "$client_server" = 0 ]; then
   echo "demo: --keep-server goes with --client-server" >&2
   exit 2
@@ -54,10 +73,37 @@ if [ "$client_server" = 1 ] && ! [[ $port =~ ^[0-9]+$ ]]; then
 fi
 
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(mirabos-rendo-demo mirabos-rendo-export mirabos-rendo progress_clip)
 [ "$client_server" = 0 ] || targets+=(rendo_udr)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+# The compiler's output goes to a log; a terminal sees one line that counts the build's steps.
+build_quietly() {
+  local log=$build/demo-build.log
+  mkdir -p "$build"
+  : >"$log"
+  local status=0
+  {
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+      cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+  } 2>&1 | while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    if [ -t 1 ] && [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      printf '\rbuilding: %s / %s steps' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    fi
+  done || status=$?
+  [ ! -t 1 ] || printf '\r\033[K'
+  if [ "$status" != 0 ]; then
+    echo "demo: the build failed; its output (also in $log):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  echo "built (the build's output: $log)"
+}
+# The demo's own test runs it on a tree built already (RENDO_DEMO_NO_BUILD=1).
+if [ "${RENDO_DEMO_NO_BUILD:-0}" != 1 ]; then
+  echo "building the programs ..."
+  build_quietly
+fi
 
 builder_options=(--root "$root" --force)
 export_options=(--rec 1)
@@ -108,7 +154,8 @@ print_server_use() {
 
 if [ "$wizard" = 1 ]; then
   echo
-  echo "The wizard: log on as operator 10 with the password $password."
+  echo "The wizard opens on the sample installation. Log on as operator 10 with the password"
+  echo "$password, choose a data set, a file, and finish. (--headless writes the file without the window.)"
   status=0
   MBRENDO_ROOT="$root" "$build/src/main/mirabos-rendo" || status=$?
   echo "The wizard ended with end code $status."

@@ -76,4 +76,16 @@ const TDecliningBalanceRateRec* FindDecliningBalanceRates(DecliningBalanceTable 
     return table == DecliningBalanceTable::Rate250 ? &row.Rate250 : &row.Rate200;
 }
 
+TDecliningBalanceRateRec RatesOfYear(const TDecliningBalanceRateRec& row, int months)
+{
+    if (months < 1 || months >= 12) {
+        return row;
+    }
+    // The table's rates are not negative, so adding 11 before dividing rounds up.
+    const auto prorated = [months](std::int32_t rate) {
+        return static_cast<std::int32_t>((std::int64_t{rate} * months + 11) / 12);
+    };
+    return {prorated(row.Rate), prorated(row.Revised), row.Guarantee};
+}
+
 } // namespace rendo

@@ -29,4 +29,9 @@ inline constexpr int kLongestUsefulLife = 100;
 // The row of the useful life; nullptr when the tables have no such row (outside 0..100).
 const TDecliningBalanceRateRec* FindDecliningBalanceRates(DecliningBalanceTable table, std::int64_t usefulLife);
 
+// The rates of a fiscal year of `months` months: in a year shorter than twelve, the rate and the revised
+// rate are the row's × months ÷ 12 with a fraction of a thousandth rounded up; the guarantee rate is the
+// row's in every year. Months outside 1..11 give the row as it stands.
+TDecliningBalanceRateRec RatesOfYear(const TDecliningBalanceRateRec& row, int months);
+
 } // namespace rendo

@@ -78,6 +78,12 @@ Currency TimesGuaranteeRate(Currency amount, std::int32_t guarantee)
     return CurrencyMulDiv(amount, guarantee, kGuaranteeScale);
 }
 
+// A rate of the tables in thousandths as a currency-scaled rate (1/10000).
+Currency TableRate(std::int32_t thousandths)
+{
+    return static_cast<Currency>(thousandths) * (kCurrencyScale / kRateScale);
+}
+
 // The rows of the two large schedules share their head: names, the acquisition date twice,
 // months, useful life and the book values.
 struct HeadItems
@@ -238,12 +244,16 @@ void MakeTeirituRow(const TSisanRec& asset, const TGenkaKikanRec& kikan, std::ve
                          : TimesGuaranteeRate(asset.SYUTOKIN, rates->Guarantee);
             values[TR("TEIRITU_MEISAI_19_2700")] = FormatRate5(static_cast<double>(rates->Guarantee) / kGuaranteeScale);
             values[TR("TEIRITU_MEISAI_19_2800")] = AmountText(RoundYen(0, guaranteeAmount));
-            if (static_cast<WideCurrency>(guaranteeAmount) > beforeAdjustment) {
+            // A short year prorates the rates, but whether the year's depreciation falls short of the guarantee
+            // amount is judged as in a full year: the base amount at the table's rate before proration, whatever
+            // rate the register holds for the short year.
+            const int months = FiscalYearMonths(kikan);
+            const WideCurrency judged = months < 12 ? WideMul(asset.KISOKIN, TableRate(rates->Rate)) : beforeAdjustment;
+            if (static_cast<WideCurrency>(guaranteeAmount) > judged) {
                 const Currency revisedCost =
                     asset.ISINPKAITEISYUTOKUKAGAKU == 1 ? asset.KAITEISYUTOKUKAGAKU_INPUT : asset.KAITEISYUTOKUKAGAKU;
                 values[TR("TEIRITU_MEISAI_19_2900")] = AmountText(revisedCost);
-                values[TR("TEIRITU_MEISAI_19_3000")] =
-                    FormatRate3(static_cast<Currency>(rates->Revised) * (kCurrencyScale / kRateScale));
+                values[TR("TEIRITU_MEISAI_19_3000")] = FormatRate3(TableRate(RatesOfYear(*rates, months).Revised));
                 values[TR("TEIRITU_MEISAI_19_3100")] = AmountText(asset.FUTUSYOUKIN);
             }
         }
@@ -317,7 +327,7 @@ void MakeIkkatuRow(const TSisanRec& asset, std::vector<std::string>& values)
     values[IK("IKKATU_MEISAI_0500")] = AmountText(asset.SYOUKINKEI);
 }
 
-int LumpSumYearMonths(const TGenkaKikanRec& kikan)
+int FiscalYearMonths(const TGenkaKikanRec& kikan)
 {
     // 0 is the null date: a data set without its year's dates states no length.
     const bool stated = DateOnly(kikan.Kishu) != 0 && DateOnly(kikan.Kimatu) != 0;
@@ -331,7 +341,7 @@ void MakeIkkatuTouki(WideCurrency kisokinSum, const TGenkaKikanRec& kikan, std::
     Reset(values, kIkkatuToukiItems.size());
     // The deduction limit is the total spread over 36 months, times the months of this fiscal year: a short
     // year (the first after incorporation, a moved year end) gets less than a third.
-    const int months = LumpSumYearMonths(kikan);
+    const int months = FiscalYearMonths(kikan);
     const std::string share = AmountText(WideRoundYen(kikan.SdaiHasuu1, WideMulDiv(kisokinSum, months, 36)));
     values[IT("IKKATU_TOUKI_0200")] = AmountText(kisokinSum);
     values[IT("IKKATU_TOUKI_0300")] = Integer(months);

@@ -16,18 +16,23 @@ namespace rendo {
 // The assets are taken as they come: the acquisition-date check is the loader's.
 
 void MakeTeigakuRow(const TSisanRec& asset, const TGenkaKikanRec& kikan, std::vector<std::string>& values);
+// In a fiscal year shorter than twelve months (FiscalYearMonths) the revised rate is the table's prorated
+// (RatesOfYear), while the guarantee rate and amount are the table's as they stand and the guarantee test
+// compares the guarantee amount with the base amount at the table's unprorated rate; the rates and amounts
+// the register holds are written as they are.
 void MakeTeirituRow(const TSisanRec& asset, const TGenkaKikanRec& kikan, std::vector<std::string>& values);
 void MakeLeaseRow(const TSisanRec& asset, std::vector<std::string>& values);
 void MakeKintouRow(const TSisanRec& asset, std::vector<std::string>& values);
 void MakeShougakuRow(const TSisanRec& asset, std::vector<std::string>& values);
 void MakeIkkatuRow(const TSisanRec& asset, std::vector<std::string>& values);
 // The nine period totals of the lump-sum schedule from the sum of KISOKIN over its rows: the total, the
-// months of the fiscal year (LumpSumYearMonths) and the deduction limit, total × months ÷ 36 rounded to yen
+// months of the fiscal year (FiscalYearMonths) and the deduction limit, total × months ÷ 36 rounded to yen
 // by the data set's rounding mode.
 void MakeIkkatuTouki(WideCurrency kisokinSum, const TGenkaKikanRec& kikan, std::vector<std::string>& values);
 // The calendar months of the fiscal year from its first to its last day, a part month counting as a whole
-// one; 12 when a date is null or the dates give no count of 1..12.
-int LumpSumYearMonths(const TGenkaKikanRec& kikan);
+// one; 12 when a date is null or the dates give no count of 1..12. Every rule of a short year counts by it:
+// the lump-sum limit and the declining-balance rates.
+int FiscalYearMonths(const TGenkaKikanRec& kikan);
 
 // Acquired before 1 April 2007 (the old depreciation methods).
 bool IsOldAsset(const TSisanRec& asset);

@@ -93,5 +93,40 @@ TEST(DecliningBalanceRatesTest, TellingRowsOfTheOrdinance)
     }
 }
 
+TEST(DecliningBalanceRatesTest, AShortYearProratesTheRatesUpToTheThousandthButNotTheGuarantee)
+{
+    const auto r250 = DecliningBalanceTable::Rate250;
+    const auto r200 = DecliningBalanceTable::Rate200;
+    const struct
+    {
+        DecliningBalanceTable table;
+        int life;
+        int months;
+        std::int32_t rate, revised, guarantee;
+    } cases[] = {
+        // Life 4 on 200 %: 0.500, 1.000, 0.12499. 0.500 × 7 / 12 = 0.29167, 1.000 × 7 / 12 = 0.58333.
+        {r200, 4, 6, 250, 500, 12499},
+        {r200, 4, 7, 292, 584, 12499},
+        {r200, 4, 12, 500, 1000, 12499},
+        // Life 15 on 200 %: 0.133, 0.143. × 6 / 12 = 0.0665, 0.0715; × 7 / 12 = 0.07758, 0.08342.
+        {r200, 15, 6, 67, 72, 4565},
+        {r200, 15, 7, 78, 84, 4565},
+        // Life 8 on 250 %: 0.313, 0.334; one month gives 0.02608 and 0.02783.
+        {r250, 8, 1, 27, 28, 5111},
+        {r250, 8, 11, 287, 307, 5111},
+        // Months that state no short year leave the row as it is.
+        {r250, 8, 0, 313, 334, 5111},
+        {r250, 8, 13, 313, 334, 5111},
+    };
+    for (const auto& c : cases) {
+        const TDecliningBalanceRateRec* row = FindDecliningBalanceRates(c.table, c.life);
+        ASSERT_NE(row, nullptr);
+        const TDecliningBalanceRateRec year = RatesOfYear(*row, c.months);
+        EXPECT_EQ(year.Rate, c.rate) << c.life << " years, " << c.months << " months";
+        EXPECT_EQ(year.Revised, c.revised) << c.life << " years, " << c.months << " months";
+        EXPECT_EQ(year.Guarantee, c.guarantee) << c.life << " years, " << c.months << " months";
+    }
+}
+
 } // namespace
 } // namespace rendo

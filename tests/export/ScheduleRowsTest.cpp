@@ -3,6 +3,7 @@
 
 #include "calendar/EraTable.h"
 #include "util/Cp932.h"
+#include "util/ValueFormat.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -365,6 +366,82 @@ TEST_F(ScheduleRowsTest, GuaranteeAmountTestSetsTheRevisedItems)
         EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_0910"), c.adjusted);
         EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_3300"), "81000");
     }
+}
+
+TEST_F(ScheduleRowsTest, AShortYearProratesTheRevisedRateButJudgesTheGuaranteeByTheFullRate)
+{
+    // Cost 1,000,000 on the 200 % table. Life 4: rate 0.500, revised 1.000, g = 0.12499, G = 124,990.
+    // Life 10: 0.200, 0.250, g = 0.06552, G = 65,520. Life 15: 0.133, 0.143, g = 0.04565, G = 45,650.
+    // The stored rate is the register's own (here prorated as the year's depreciation is); 2600 follows it.
+    struct Case
+    {
+        const char* name;
+        TDateTime kishu, kimatu;
+        std::int64_t life;
+        Currency kisokin;
+        Currency syouritu;
+        const char* c;       // 2600
+        const char* g;       // 2700
+        const char* gAmount; // 2800
+        const char* revised; // 3000, empty when the guarantee test does not hold
+    };
+    const TDateTime april = EncodeDate(2024, 4, 1);
+    const TDateTime september = EncodeDate(2024, 9, 30);
+    const TDateTime october = EncodeDate(2024, 10, 31);
+    const Case cases[] = {
+        // 1.000 × 6 / 12 and 1.000 × 7 / 12 = 0.58333; 200,000 × 0.500 = 100,000 falls short of G.
+        {"6 months, life 4", april, september, 4, Yen(200000), 2500, "50000", "0.12499", "124990", "0.500"},
+        {"7 months, life 4", april, october, 4, Yen(200000), 2920, "58400", "0.12499", "124990", "0.584"},
+        // 300,000 × 0.500 = 150,000 is above G: no revised rate, though the stored prorated rate gives less.
+        {"6 months, full rate above G", april, september, 4, Yen(300000), 2500, "75000", "0.12499", "124990", ""},
+        {"7 months, full rate above G", april, october, 4, Yen(300000), 2920, "87600", "0.12499", "124990", ""},
+        // 0.143 × 6 / 12 = 0.0715 and × 7 / 12 = 0.08342: a fraction below the thousandth rounds up.
+        {"6 months, life 15", april, september, 15, Yen(300000), 670, "20100", "0.04565", "45650", "0.072"},
+        {"7 months, life 15", april, october, 15, Yen(300000), 780, "23400", "0.04565", "45650", "0.084"},
+        {"12 months, life 15", april, EncodeDate(2025, 3, 31), 15, Yen(300000), 1330, "39900", "0.04565", "45650",
+         "0.143"},
+        // From 15 April to 31 October is seven months, the part month counting whole: 0.250 × 7 / 12 = 0.14583.
+        {"7 months from mid-month, life 10", EncodeDate(2024, 4, 15), october, 10, Yen(300000), 1170, "35100",
+         "0.06552", "65520", "0.146"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSisanRec asset = Asset(EncodeDate(2015, 6, 15));
+        asset.SYUTOKIN = Yen(1000000);
+        asset.TAIYOUYY = c.life;
+        asset.KISOKIN = c.kisokin;
+        asset.SYOURITU = c.syouritu;
+        asset.KAITEISYUTOKUKAGAKU = Yen(333);
+        TGenkaKikanRec kikan = Kikan();
+        kikan.Kishu = c.kishu;
+        kikan.Kimatu = c.kimatu;
+        MakeTeirituRow(asset, kikan, m_values);
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_2500"), FormatRate3(c.syouritu));
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_2600"), c.c);
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_2700"), c.g);
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_2800"), c.gAmount);
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_3000"), c.revised);
+        const bool revised = *c.revised != '\0';
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_2900"), revised ? "333" : "");
+        EXPECT_EQ(ValueOf(kTeirituItems, m_values, "TEIRITU_MEISAI_19_3100"), revised ? "80000" : "");
+    }
+
+    // The straight-line rows and the old declining-balance rows write the register's rate: a short year
+    // leaves them as a full year has them.
+    TGenkaKikanRec shortYear = Kikan();
+    shortYear.Kimatu = october;
+    for (const TDateTime acquired : {EncodeDate(2007, 3, 31), EncodeDate(2015, 6, 15)}) {
+        const TSisanRec asset = Asset(acquired);
+        MakeTeigakuRow(asset, Kikan(), m_values);
+        const std::vector<std::string> fullYear = m_values;
+        MakeTeigakuRow(asset, shortYear, m_values);
+        EXPECT_EQ(m_values, fullYear) << acquired;
+    }
+    const TSisanRec old = Asset(EncodeDate(2007, 3, 31));
+    MakeTeirituRow(old, Kikan(), m_values);
+    const std::vector<std::string> fullYear = m_values;
+    MakeTeirituRow(old, shortYear, m_values);
+    EXPECT_EQ(m_values, fullYear);
 }
 
 TEST_F(ScheduleRowsTest, AmountsAtTheEdgesOfTheRangeNeitherOverflowNorWrap)

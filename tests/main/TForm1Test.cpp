@@ -240,16 +240,25 @@ TEST_F(TForm1Test, FailedAndEmptyExportsKeepTheWizardOpen)
     ASSERT_TRUE(m_form->DataConnected()) << told();
     next();
 
-    // A file that cannot be written: its error, no file, the end code unchanged, the wizard open.
-    const std::string unwritable = outputFile("no-such-folder/x.xml");
+    // A file that cannot be written (its folder removed after the file page): its error, in the operator's
+    // words, no file, the end code unchanged, the wizard open.
+    const std::string gone = outputFile("gone");
+    const std::string unwritable = gone + "/x.xml";
+    std::filesystem::create_directory(gone);
     child<QLineEdit>("Edit4a")->setText(QString::fromStdString(unwritable));
     next();
+    ASSERT_EQ(page(), QStringLiteral("page5")) << told();
+    std::filesystem::remove(gone);
     m_messages.clear();
     next();
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
     ASSERT_EQ(m_messages.shown().size(), 1u) << told();
     EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral(
+                  "ファイル「%1」を保存できません。一時ファイルを作成できません。(ファイルまたはフォルダがありません)")
+                  .arg(QString::fromStdString(unwritable)));
     EXPECT_FALSE(std::filesystem::exists(unwritable));
 
     // A data set without depreciable assets: the notice, end code 1, still on the summary page.

@@ -13,6 +13,7 @@
 #include "data/firebird/SqlScript.h"
 #include "util/Cp932.h"
 #include "util/EasyCode.h"
+#include "util/ErrnoText.h"
 #include "util/IniFile.h"
 #include "util/TextProtection.h"
 
@@ -261,8 +262,7 @@ void DemoInstallation::prepare()
     } else {
         fs::create_directories(root, error);
         if (error) {
-            fail(QStringLiteral("フォルダ %1 を作れません: %2")
-                     .arg(native(m_root), QString::fromStdString(error.message())));
+            fail(QStringLiteral("フォルダ %1 を作れません: %2").arg(native(m_root), ErrnoText(error.value())));
         }
         m_createdRoot = true;
         m_rootWasEmpty = true;
@@ -303,8 +303,7 @@ void DemoInstallation::prepareServerFolder()
     } else {
         fs::create_directories(folder, error);
         if (error) {
-            fail(QStringLiteral("フォルダ %1 を作れません: %2")
-                     .arg(native(p.dataFolder), QString::fromStdString(error.message())));
+            fail(QStringLiteral("フォルダ %1 を作れません: %2").arg(native(p.dataFolder), ErrnoText(error.value())));
         }
         m_createdServerFolder = true;
     }

@@ -4,6 +4,7 @@
 #include "export/XmlSaveError.h"
 #include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
+#include "util/ErrnoText.h"
 
 #include <algorithm>
 #include <array>
@@ -28,17 +29,12 @@ QString pathText(const std::string& path)
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::system_category().message(error));
-}
-
 // The message of a failed step of replacing the file at path with the spool's bytes.
 QString saveErrorText(const std::string& path, const AtomicFileWriter::Result& result)
 {
     using Step = AtomicFileWriter::Step;
     const QString file = pathText(path);
-    const QString reason = errnoText(result.error);
+    const QString reason = ErrnoText(result.error);
     switch (result.step) {
     case Step::Inspect:
     case Step::Create:
@@ -231,7 +227,7 @@ std::string TXmlSaveDoc::ResolveSaveTarget(const std::string& path)
         const std::filesystem::path linkTo = std::filesystem::read_symlink(next, ec);
         if (ec || ++hops > 40) {
             throw XmlSaveError(QStringLiteral("ファイル「%1」のリンク先を確認できません。(%2)")
-                                   .arg(pathText(path), ec ? QString::fromLocal8Bit(ec.message()) : errnoText(ELOOP)));
+                                   .arg(pathText(path), ErrnoText(ec ? ec.value() : ELOOP)));
         }
         if (linkTo.is_absolute()) {
             done = "/";
@@ -256,7 +252,7 @@ TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding, st
         const int err = errno;
         m_failed = true;
         throw XmlSaveError(
-            QStringLiteral("一時ファイルをフォルダ「%1」に作成できません。(%2)").arg(pathText(folder), errnoText(err)));
+            QStringLiteral("一時ファイルをフォルダ「%1」に作成できません。(%2)").arg(pathText(folder), ErrnoText(err)));
     }
     ::unlink(name.c_str());
     m_buffer.reserve(kFlushSize + 4096);
@@ -514,7 +510,7 @@ void TXmlSaveDoc::flush()
         return;
     }
     if (!WriteAllTo(m_spool, m_buffer.data(), m_buffer.size())) {
-        fail(QStringLiteral("一時ファイルに書き込めません。(%1)").arg(errnoText(errno)));
+        fail(QStringLiteral("一時ファイルに書き込めません。(%1)").arg(ErrnoText(errno)));
     }
     m_spoolSize += m_buffer.size();
     m_buffer.clear();

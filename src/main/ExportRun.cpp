@@ -43,7 +43,7 @@ TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string&
                                    "空白に置き換えて出力しました。\r")
                         .arg(replaced));
     }
-    return {TExportRunOutcome::Written, QString()};
+    return {TExportRunOutcome::Written, QString(), QString::fromStdString(file)};
 }
 
 ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched)
@@ -52,7 +52,8 @@ ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched)
     switch (outcome.status) {
     case TExportRunOutcome::Written:
         if (!launched) {
-            reply.Messages.emplace_back(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));
+            reply.Messages.emplace_back(MessageKind::Information,
+                                        QStringLiteral("中間ファイルが作成されました。\r%1\r").arg(outcome.file));
         }
         reply.EndCode = 0;
         reply.Closes = true;

@@ -26,6 +26,8 @@ struct TExportRunOutcome
     Status status = Unexpected;
     // Notice and Error: the error's message, CR, its detail and CR; Unexpected: the error's own text.
     QString text;
+    // Written: the file written, as the run was given it (initialised, so outcomes may leave it out).
+    QString file = QString();
 };
 
 // Writes the intermediate file of the open data set: the document "1.0"/"Shift_JIS", SYSTEM and
@@ -37,10 +39,10 @@ struct TExportRunOutcome
 TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file);
 
 // What the wizard does with an outcome: the messages it shows in turn (each with OK), the end code it
-// takes then (none: the earlier one stays), and whether the window closes. Written: the notice (only when
-// started by a user), end code 0, closes; Notice: its text, end code 1, stays on the summary; Error: its text
-// and the failure notice, end code 2, closes; Unexpected: its text only, the wizard stays; Stopped: nothing
-// shown, end code 1 (ended on request, as a cancel), closes.
+// takes then (none: the earlier one stays), and whether the window closes. Written: the notice with the
+// file on its second line (only when started by a user), end code 0, closes; Notice: its text, end code 1, stays on the
+// summary; Error: its text and the failure notice, end code 2, closes; Unexpected: its text only, the wizard stays;
+// Stopped: nothing shown, end code 1 (ended on request, as a cancel), closes.
 struct ExportRunReply
 {
     std::vector<std::pair<MessageKind, QString>> Messages;

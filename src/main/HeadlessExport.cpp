@@ -1,5 +1,6 @@
 #include "HeadlessExport.h"
 
+#include "ExportFileCheck.h"
 #include "ExportRun.h"
 #include "FixedAnswerInputService.h"
 #include "HeadlessMessageService.h"
@@ -476,6 +477,12 @@ int HeadlessExport::run()
 
 HeadlessExport::Outcome HeadlessExport::exportChosen()
 {
+    // The wizard's file page refuses these places; here before a data set is opened.
+    if (const QString refusal = ExportFilePlaceRefusal(m_options.OutFile, ExportFileAsker::OutOption);
+        !refusal.isEmpty()) {
+        Refuse(refusal);
+        return Failed;
+    }
     if (m_options.Rec > 0) {
         const std::optional<TDataListRec> row = rowOfSlot(m_options.Rec);
         return row ? exportDataSet(*row, row->LocalPath, row->PasName, m_options.OutFile) : Failed;

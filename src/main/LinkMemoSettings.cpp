@@ -9,8 +9,8 @@
 #include "data/firebird/TransactionScope.h"
 #include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
+#include "util/ErrnoText.h"
 
-#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,7 +46,7 @@ QString ReplaceSettingsFile(const std::string& path, const std::string& bytes)
 {
     struct stat st = {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0) {
-        return QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable")
+        return QStringLiteral("ファイル「%1」は書き込みが許可されていないため、置き換えられません。")
             .arg(QString::fromStdString(path));
     }
     AtomicFileWriter writer(path, FileModeRule::keepOrCreate());
@@ -57,7 +57,7 @@ QString ReplaceSettingsFile(const std::string& path, const std::string& bytes)
     if (result.ok()) {
         result = writer.commit();
     }
-    return result.replaced() ? QString() : QString::fromLocal8Bit(std::strerror(result.error));
+    return result.replaced() ? QString() : ErrnoText(result.error);
 }
 
 // Read only when it is a plain file of its own: a link put in its place must not hand the

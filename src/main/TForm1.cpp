@@ -352,7 +352,11 @@ bool TForm1::LeavePage4()
         return true;
     }
     const QString drive = QFile::decodeName(QByteArray::fromStdString(m_systemDrive));
-    const QString refusal = ExportFileRefusal(m_filePage->FileText(), drive, Shared().WindowsMajor >= 6);
+    QString refusal = ExportFileRefusal(m_filePage->FileText(), drive, Shared().WindowsMajor >= 6);
+    if (refusal.isEmpty()) {
+        refusal =
+            ExportFilePlaceRefusal(ResolveExportFile(m_filePage->FileText().toStdString()), ExportFileAsker::FilePage);
+    }
     if (!refusal.isEmpty()) {
         Warn(refusal);
         m_ui->Button2->setText(m_ui->Wizard1->NextButtonCap());

@@ -10,7 +10,7 @@ class WizardFilePage;
 }
 
 // "page4": the intermediate file, typed or chosen with the save dialog ("参照"). Whether the text names a
-// file the wizard accepts is ExportFileRefusal's to say.
+// file the wizard accepts, and whether its place can take it, is ExportFileCheck's to say.
 class WizardFilePage : public QWidget
 {
     Q_OBJECT

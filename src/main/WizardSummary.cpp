@@ -1,5 +1,6 @@
 #include "WizardSummary.h"
 
+#include "ExportFileCheck.h"
 #include "LinkKindTraits.h"
 #include "shell/DataSetOpening.h"
 
@@ -156,6 +157,9 @@ QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValue
         run.ExportFile = ResolveExportFile(page.ExportFileText.toStdString());
         lines << QString() << QStringLiteral("【中間ファイル】");
         lines << QStringLiteral(" %1").arg(QString::fromStdString(run.ExportFile));
+        if (ExportFileExists(run.ExportFile)) {
+            lines << QStringLiteral(" （既存のファイルを置き換えます）");
+        }
     }
 
     if (kind.CorporateLimitsBlock) {

@@ -68,7 +68,8 @@ std::string ResolveExportFile(const std::string& path, const std::string& docume
 // The summary shown before the export, for the descriptor's kind. Completes the descriptor's run values
 // on the way, as the summary step of the wizard does: the calculation range and tax mode, for the
 // income-tax kind the income kind and the breakdown tick, and, when started by a user, the export file
-// (resolved with ResolveExportFile, so the file is written where the summary says).
+// (resolved with ResolveExportFile, so the file is written where the summary says; a file already there is
+// said to be replaced, on a line after the path).
 QStringList BuildSummaryLines(TComDataExport& descriptor, const SummaryPageValues& page);
 
 } // namespace rendo

@@ -1,6 +1,7 @@
 #include "CallerWindowListener.h"
 
 #include "CallerWindowClient.h"
+#include "util/ErrnoText.h"
 
 #include <cerrno>
 #include <chrono>
@@ -84,7 +85,7 @@ private:
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return ErrnoText(error);
 }
 
 bool ensureFolder(const std::string& path, QString* error)

@@ -1,4 +1,5 @@
 #include "MachineLayout.h"
+#include "util/ErrnoText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,7 +41,7 @@ std::string withoutTrailingSeparator(std::string path)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return ErrnoText(error);
 }
 
 // Makes the folder and its missing parents, each private to the user.

@@ -1,6 +1,7 @@
 #include "NamedMutex.h"
 
 #include "MachineLayout.h"
+#include "util/ErrnoText.h"
 
 #include <cerrno>
 #include <chrono>
@@ -38,7 +39,7 @@ int flockRetrying(int fd, int operation)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return ErrnoText(error);
 }
 
 // Closes the run folder's descriptor when the look or the creation is done.

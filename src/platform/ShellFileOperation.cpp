@@ -1,6 +1,7 @@
 #include "ShellFileOperation.h"
 
 #include "util/AtomicFileWriter.h"
+#include "util/ErrnoText.h"
 
 #include <QFile>
 #include <algorithm>
@@ -24,7 +25,7 @@ QString shown(const std::string& path)
 
 QString reason(const std::error_code& ec)
 {
-    return QString::fromLocal8Bit(ec.message());
+    return ErrnoText(ec.value());
 }
 
 bool fail(QString* error, const QString& text)

@@ -2,6 +2,7 @@
 
 #include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
+#include "util/ErrnoText.h"
 #include "util/ShiftJisText.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ QString pathText(const std::string& path)
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::system_category().message(error));
+    return ErrnoText(error);
 }
 
 struct Line
@@ -623,7 +624,7 @@ bool replaceFile(const std::string& path, const std::string& content, mode_t cre
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
         if (ec) {
             error = QStringLiteral("設定ファイル「%1」のリンク先を確認できません。(%2)")
-                        .arg(pathText(path), QString::fromLocal8Bit(ec.message()));
+                        .arg(pathText(path), ErrnoText(ec.value()));
             return false;
         }
         target = resolved.string();

@@ -114,8 +114,10 @@ TEST(ExportRunTest, ATerminatingSignalStopsTheRunWithNoFile)
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"out.xml"});
-    // Once the request is forgotten, the same run writes the file.
-    EXPECT_EQ(RunExportToFile(descriptor, out).status, TExportRunOutcome::Written);
+    // Once the request is forgotten, the same run writes the file, and says which.
+    const TExportRunOutcome written = RunExportToFile(descriptor, out);
+    EXPECT_EQ(written.status, TExportRunOutcome::Written);
+    EXPECT_EQ(written.file, QString::fromStdString(out));
 }
 
 // The wizard's answer to each outcome: which messages, which end code, and whether it closes.
@@ -134,7 +136,7 @@ TEST(ExportRunTest, TheWizardRepliesToEachOutcome)
     const Case cases[] = {
         {TExportRunOutcome::Written,
          false,
-         {{MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r")}},
+         {{MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r/docs/連動.xml\r")}},
          0,
          true},
         {TExportRunOutcome::Written, true, {}, 0, true},
@@ -149,7 +151,8 @@ TEST(ExportRunTest, TheWizardRepliesToEachOutcome)
         {TExportRunOutcome::Stopped, true, {}, 1, true},
     };
     for (const Case& c : cases) {
-        const ExportRunReply reply = ReplyToExportRun(TExportRunOutcome{c.status, detail}, c.launched);
+        const ExportRunReply reply =
+            ReplyToExportRun(TExportRunOutcome{c.status, detail, QStringLiteral("/docs/連動.xml")}, c.launched);
         EXPECT_EQ(reply.Messages, c.messages) << c.status << " launched " << c.launched;
         EXPECT_EQ(reply.EndCode, c.endCode) << c.status;
         EXPECT_EQ(reply.Closes, c.closes) << c.status;

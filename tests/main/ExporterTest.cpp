@@ -368,6 +368,35 @@ TEST_F(ExporterTest, AnUnwritableOutputFails)
     expectNothingLeftBehind(1);
 }
 
+// --out naming a folder that does not exist or a read-only file is refused before a data set is opened, as
+// the wizard's file page refuses them: exit 2, the place named on standard error, the file as it was.
+TEST_F(ExporterTest, AMissingFolderAndAReadOnlyFileAreRefused)
+{
+    const std::string readOnly = outPath("read-only.xml");
+    std::ofstream(readOnly, std::ios::binary) << "earlier";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    const struct
+    {
+        std::string out;
+        QString firstLine;
+    } cases[] = {
+        {outPath("missing-folder/x.xml"), QStringLiteral("中間ファイルのフォルダ「%1」がありません。")
+                                              .arg(QString::fromStdString(outPath("missing-folder")))},
+        {readOnly, QStringLiteral("中間ファイル「%1」は読み取り専用のため置き換えられません。")
+                       .arg(QString::fromStdString(readOnly))},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run({"--operator", "10", "--rec", "1", "--out", QString::fromStdString(c.out)});
+        EXPECT_EQ(result.exitCode, 2) << c.out;
+        EXPECT_TRUE(result.err.startsWith(c.firstLine + QChar('\n'))) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("--out で指定して下さい"))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << "refused before the data set is opened: " << result.out.toStdString();
+        expectNothingLeftBehind(1);
+    }
+    EXPECT_EQ(ReadBytes(readOnly), "earlier");
+    EXPECT_FALSE(fs::exists(outPath("missing-folder")));
+}
+
 // --out through a folder link: the user's own link leads to the folder written (exit 0, the
 // file there); another user's link is refused before anything is written (exit 2, the file
 // behind it as it was).

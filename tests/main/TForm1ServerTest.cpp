@@ -239,7 +239,8 @@ TEST_F(TForm1ServerTest, ClientRunWritesTheExportersBytesAndLogsOff)
     const std::string file = outputFile("client.xml");
     exportTo(file);
     ASSERT_EQ(m_messages.shown().size(), 1u) << told();
-    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r"));
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral("中間ファイルが作成されました。\r%1\r").arg(QString::fromStdString(file)));
     const std::string golden = Golden();
     ASSERT_FALSE(golden.empty());
     EXPECT_TRUE(ReadBytes(file) == golden) << "the client writes the stand-alone exporter's bytes";

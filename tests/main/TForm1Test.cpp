@@ -182,7 +182,8 @@ TEST_F(TForm1Test, UserStartedRunWritesTheExportersBytes)
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
     ASSERT_EQ(m_messages.shown().size(), 1u);
-    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r"));
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral("中間ファイルが作成されました。\r%1\r").arg(QString::fromStdString(file)));
     const std::string golden = ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_TRUE(ReadBytes(file) == golden) << "the wizard and the exporter write the same bytes";
@@ -209,6 +210,69 @@ TEST_F(TForm1Test, BareFileNameIsWrittenInTheDocumentsFolder)
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
     EXPECT_TRUE(std::filesystem::is_regular_file(expected));
     std::filesystem::remove(expected);
+}
+
+// Next on the file page refuses a folder that does not exist and a read-only file, naming them, and stays;
+// a file that may be replaced passes, the summary says it is replaced, and the end names it.
+TEST_F(TForm1Test, FilePageRefusesAMissingFolderAndAReadOnlyFile)
+{
+    const std::string earlier = outputFile("earlier.xml");
+    std::ofstream(earlier, std::ios::binary) << "earlier";
+    std::filesystem::permissions(earlier, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page4"));
+
+    struct Case
+    {
+        std::string path;
+        QString refusal;
+    };
+    const QString missing = QString::fromStdString(outputFile("no-such-folder"));
+    const Case cases[] = {
+        {outputFile("no-such-folder/x.xml"),
+         QStringLiteral("中間ﾌｧｲﾙのﾌｫﾙﾀﾞ「%1」がありません。\r"
+                        "ﾌｫﾙﾀﾞを作成するか、別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r")
+             .arg(missing)},
+        // A file where a folder should be is no folder either.
+        {earlier + "/x.xml", QStringLiteral("中間ﾌｧｲﾙのﾌｫﾙﾀﾞ「%1」がありません。\r"
+                                            "ﾌｫﾙﾀﾞを作成するか、別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r")
+                                 .arg(QString::fromStdString(earlier))},
+        {earlier, QStringLiteral("中間ﾌｧｲﾙ「%1」は読み取り専用のため置き換えられません。\r"
+                                 "読み取り専用を解除するか、別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r")
+                      .arg(QString::fromStdString(earlier))},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        child<QLineEdit>("Edit4a")->setText(QString::fromStdString(c.path));
+        next();
+        EXPECT_EQ(page(), QStringLiteral("page4")) << c.path;
+        ASSERT_EQ(m_messages.shown().size(), 1u) << c.path;
+        EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Warning);
+        EXPECT_EQ(m_messages.shown().front().text, c.refusal) << c.path;
+        EXPECT_EQ(child<QPushButton>("Button2")->text(), QStringLiteral("次へ(&N) >"));
+    }
+    EXPECT_EQ(ReadBytes(earlier), "earlier");
+
+    std::filesystem::permissions(earlier, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(earlier));
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page5")) << told();
+    EXPECT_TRUE(child<QPlainTextEdit>("Memo5b")->toPlainText().endsWith(
+        QStringLiteral("【中間ファイル】\n %1\n （既存のファイルを置き換えます）")
+            .arg(QString::fromStdString(earlier))))
+        << child<QPlainTextEdit>("Memo5b")->toPlainText().toStdString();
+    m_messages.clear();
+    next();
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral("中間ファイルが作成されました。\r%1\r").arg(QString::fromStdString(earlier)));
+    EXPECT_TRUE(ReadBytes(earlier) == ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml"));
 }
 
 TEST_F(TForm1Test, FileButtonAsksThroughTheSaveDialog)
@@ -240,16 +304,25 @@ TEST_F(TForm1Test, FailedAndEmptyExportsKeepTheWizardOpen)
     ASSERT_TRUE(m_form->DataConnected()) << told();
     next();
 
-    // A file that cannot be written: its error, no file, the end code unchanged, the wizard open.
-    const std::string unwritable = outputFile("no-such-folder/x.xml");
+    // A file that cannot be written (its folder removed after the file page): its error, in the operator's
+    // words, no file, the end code unchanged, the wizard open.
+    const std::string gone = outputFile("gone");
+    const std::string unwritable = gone + "/x.xml";
+    std::filesystem::create_directory(gone);
     child<QLineEdit>("Edit4a")->setText(QString::fromStdString(unwritable));
     next();
+    ASSERT_EQ(page(), QStringLiteral("page5")) << told();
+    std::filesystem::remove(gone);
     m_messages.clear();
     next();
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
     ASSERT_EQ(m_messages.shown().size(), 1u) << told();
     EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral(
+                  "ファイル「%1」を保存できません。一時ファイルを作成できません。(ファイルまたはフォルダがありません)")
+                  .arg(QString::fromStdString(unwritable)));
     EXPECT_FALSE(std::filesystem::exists(unwritable));
 
     // A data set without depreciable assets: the notice, end code 1, still on the summary page.
@@ -317,7 +390,8 @@ TEST_F(TForm1Test, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
     ASSERT_EQ(m_messages.shown().size(), 1u) << told();
-    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r"));
+    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("中間ファイルが作成されました。\r%1\r")
+                                                   .arg(QString::fromStdString(outputFile("mine") + "/wizard.xml")));
     EXPECT_TRUE(ReadBytes(real + "/wizard.xml") == ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml"));
 }
 

@@ -143,7 +143,7 @@ TEST_F(WizardProgramTest, LaunchedRunWritesTheFileAndHandsBackEndCodeZero)
     EXPECT_EQ(status, 0);
     // No success message for a caller.
     for (const auto& shown : m_messages.shown()) {
-        EXPECT_NE(shown.text, QStringLiteral("中間ファイルが作成されました。\r"));
+        EXPECT_FALSE(shown.text.startsWith(QStringLiteral("中間ファイルが作成されました。")));
     }
     std::ifstream in(file.toStdString(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};

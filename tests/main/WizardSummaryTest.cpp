@@ -8,6 +8,8 @@
 #include "util/DateTexts.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -123,6 +125,34 @@ TEST_F(WizardSummaryTest, BareFileNameGoesToTheDocumentsFolder)
     EXPECT_EQ(lines.last(), QStringLiteral(" ") + QString::fromStdString(expected));
     EXPECT_EQ(descriptor->Run().ExportFile, expected);
     EXPECT_EQ(ResolveExportFile(QStringLiteral("連動.xml").toStdString()), expected);
+}
+
+// A file already at the path (also through a link) is said to be replaced, on the line after the path; a
+// new file and a folder of that name are not.
+TEST_F(WizardSummaryTest, AFileAlreadyThereIsSaidToBeReplaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string root = folder.path().toStdString();
+    std::ofstream(root + "/earlier.xml") << "earlier";
+    std::filesystem::create_symlink(root + "/earlier.xml", root + "/link.xml");
+    std::filesystem::create_directory(root + "/folder.xml");
+    const struct
+    {
+        const char* name;
+        bool replaced;
+    } cases[] = {{"earlier.xml", true}, {"link.xml", true}, {"new.xml", false}, {"folder.xml", false}};
+    for (const auto& c : cases) {
+        auto descriptor = make("GC_G");
+        SummaryPageValues page;
+        page.ExportFileText = QString::fromStdString(root + "/" + c.name);
+        QStringList expected = SourceBlock() << QString() << QStringLiteral("【中間ファイル】")
+                                             << QStringLiteral(" ") + page.ExportFileText;
+        if (c.replaced) {
+            expected << QStringLiteral(" （既存のファイルを置き換えます）");
+        }
+        EXPECT_EQ(BuildSummaryLines(*descriptor, page), expected) << c.name;
+    }
 }
 
 TEST(ResolveExportFile, OnlyABareNameMoves)

@@ -40,15 +40,21 @@ std::string folderOf(const std::string& target)
     return path.has_parent_path() ? path.parent_path().string() : std::string(".");
 }
 
+// Between the target's name and the random part, so that the clean-up can tell our scratch
+// files from a user's hidden files that merely end in a dot and ten letters.
+constexpr std::string_view kScratchMarker = ".rendo-tmp.";
+
 std::string scratchPrefix(const std::string& target)
 {
-    return "." + std::filesystem::path(target).filename().string() + ".";
+    return "." + std::filesystem::path(target).filename().string() + std::string(kScratchMarker);
 }
 
-// ".NAME." and the random part: the name of a scratch file of any target.
+// ".NAME.rendo-tmp." and the random part: the name of a scratch file of any target.
 bool isScratchName(const std::string& name)
 {
-    if (name.size() < kRandomLength + 3 || name.front() != '.' || name[name.size() - kRandomLength - 1] != '.') {
+    const std::size_t tail = kScratchMarker.size() + kRandomLength;
+    if (name.size() < tail + 2 || name.front() != '.' ||
+        name.compare(name.size() - tail, kScratchMarker.size(), kScratchMarker) != 0) {
         return false;
     }
     return std::all_of(name.end() - static_cast<std::ptrdiff_t>(kRandomLength), name.end(),

@@ -26,16 +26,17 @@ struct FileModeRule
     static FileModeRule exactly(mode_t mode) { return {mode & 07777, false, false, false}; }
 };
 
-// Replaces a file whole: the new contents go into a scratch file beside the target (".NAME."
-// and ten random characters, made exclusively, never through a symbolic link, readable by the
-// owner only and held with flock while it is written); commit() gives it its mode, flushes it,
-// renames it over the target and flushes the folder. The folder is opened once, by open(),
-// following the links of its path, and the scratch file, the rename and the flush all act on
-// that one folder, so the folder flushed is the one written. Readers see the earlier file or the whole
-// new one, never a partial one. A step that fails before the rename removes the scratch file
-// and leaves the earlier file as it was; so does a writer destroyed before commit(). Whatever
-// stands at the target (a link, a FIFO) is replaced by the new file, never written through:
-// a caller that means to replace the file a link points at passes the resolved path.
+// Replaces a file whole: the new contents go into a scratch file beside the target
+// (".NAME.rendo-tmp." and ten random letters and digits, made exclusively, never through a
+// symbolic link, readable by the owner only and held with flock while it is written); commit()
+// gives it its mode, flushes it, renames it over the target and flushes the folder. The folder
+// is opened once, by open(), following the links of its path, and the scratch file, the rename
+// and the flush all act on that one folder, so the folder flushed is the one written. Readers
+// see the earlier file or the whole new one, never a partial one. A step that fails before the
+// rename removes the scratch file and leaves the earlier file as it was; so does a writer
+// destroyed before commit(). Whatever stands at the target (a link, a FIFO) is replaced by the
+// new file, never written through: a caller that means to replace the file a link points at
+// passes the resolved path.
 class AtomicFileWriter
 {
 public:
@@ -91,7 +92,8 @@ public:
 
     // Removes the scratch files that processes left when they died in target's folder, of any
     // target there (this user's own plain files that no process holds); those being written
-    // now stay.
+    // now stay. Only names with the scratch marker are ours: a hidden file of the older form
+    // ".NAME." and ten characters cannot be told from a user's own and is left alone.
     static void removeLeftovers(const std::string& target);
     // Replaces target with a symbolic link to linkTo in the same way: made under a scratch
     // name beside it, renamed over it, the folder flushed.

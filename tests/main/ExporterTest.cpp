@@ -434,17 +434,22 @@ TEST_F(ExporterTest, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)
 }
 
 // A run killed while writing leaves its scratch file; the next run that writes into the
-// folder removes it, whatever name that run writes.
+// folder removes it, whatever name that run writes. A hidden file of the user's that merely
+// looks alike, without the scratch marker, stays.
 TEST_F(ExporterTest, AScratchFileLeftByADeadRunGoesWithTheNextSaveInItsFolder)
 {
     const std::string folder = outPath("stale-scratch");
     fs::create_directory(folder);
-    const std::string stale = folder + "/.earlier.xml.k9Zq1Xw0Pa";
+    const std::string stale = folder + "/.earlier.xml.rendo-tmp.k9Zq1Xw0Pa";
     std::ofstream(stale, std::ios::binary) << "left by a run killed with -9";
+    const std::string users = folder + "/.notes.txt.k9Zq1Xw0Pa";
+    std::ofstream(users, std::ios::binary) << "the user's own";
+    ::chmod(users.c_str(), 0600);
     const RunResult result =
         run({"--operator", "10", "--rec", "1", "--out", QString::fromStdString(folder + "/next.xml")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(ReadBytes(users), "the user's own");
     EXPECT_TRUE(fs::is_regular_file(folder + "/next.xml"));
 }
 

@@ -127,8 +127,8 @@ TEST_F(AtomicFileWriterTest, UntilCommitTheEarlierFileStaysAndNothingIsLeftBehin
         ASSERT_TRUE(writer.open().ok());
         ASSERT_TRUE(writer.write("half of the new").ok());
         const std::string scratch = fs::path(writer.scratchPath()).filename().string();
-        EXPECT_EQ(scratch.size(), std::string(".data.ini.").size() + 10) << scratch;
-        EXPECT_EQ(scratch.rfind(".data.ini.", 0), 0u) << scratch;
+        EXPECT_EQ(scratch.size(), std::string(".data.ini.rendo-tmp.").size() + 10) << scratch;
+        EXPECT_EQ(scratch.rfind(".data.ini.rendo-tmp.", 0), 0u) << scratch;
         EXPECT_EQ(fs::path(writer.scratchPath()).parent_path(), fs::path(m_dir.path().toStdString()));
         EXPECT_EQ(modeOf(writer.scratchPath()), 0600u);
         EXPECT_EQ(readBytes(target), "earlier");
@@ -180,24 +180,31 @@ TEST_F(AtomicFileWriterTest, CopyFromTakesExactlyTheGivenBytes)
     ::close(source);
 }
 
-// Scratch files of a process that died (nobody holds them) go; one being written now, other
-// targets' and files that only look alike stay.
 // Abandoned scratch files of any target in the folder go (a run killed while writing one
 // name leaves it for a run writing another); one being written now stays, and so do names
-// that are not scratch names and other users' files.
+// without the scratch marker (a user's hidden file of the look ".NAME." and ten characters
+// among them), look-alikes and other users' files.
 TEST_F(AtomicFileWriterTest, RemoveLeftoversTakesOnlyAbandonedScratchFiles)
 {
     const std::string target = pathOf("out.xml");
-    writeBytes(pathOf(".out.xml.abandoned0"), "left by a crash");
-    writeBytes(pathOf(".other.xml.abandoned0"), "another target's, left by a crash");
-    writeBytes(pathOf(".out.xml.short"), "not a scratch name");
-    writeBytes(pathOf("out.xml.abandoned0"), "not a scratch name");
-    writeBytes(pathOf(".out.xml.abandoned!"), "not a scratch name");
-    std::vector<std::string> expected{".out.xml.short", "out.xml.abandoned0", ".out.xml.abandoned!"};
+    writeBytes(pathOf(".out.xml.rendo-tmp.abandoned0"), "left by a crash");
+    writeBytes(pathOf(".other.xml.rendo-tmp.abandoned0"), "another target's, left by a crash");
+    std::vector<std::string> expected{
+        ".out.xml.abandoned0",           // a user's hidden file
+        ".notes.k9Zq1Xw0Pa",             // the same
+        ".out.xml.rendo-tmp.short",      // too short a random part
+        ".out.xml.rendo-tmp.abandoned!", // not letters and digits
+        "out.xml.rendo-tmp.abandoned0",  // not hidden
+        ".rendo-tmp.abandoned0",         // no target's name
+        ".out.xml.rendo-tmpXabandoned0", // the marker is not there
+    };
+    for (const std::string& name : expected) {
+        writeBytes(pathOf(name), "not ours");
+    }
     if (::geteuid() == 0) {
-        writeBytes(pathOf(".theirs.xml.abandoned0"), "another user's");
-        ASSERT_EQ(::chown(pathOf(".theirs.xml.abandoned0").c_str(), 65534, 65534), 0);
-        expected.push_back(".theirs.xml.abandoned0");
+        writeBytes(pathOf(".theirs.xml.rendo-tmp.abandoned0"), "another user's");
+        ASSERT_EQ(::chown(pathOf(".theirs.xml.rendo-tmp.abandoned0").c_str(), 65534, 65534), 0);
+        expected.push_back(".theirs.xml.rendo-tmp.abandoned0");
     }
     AtomicFileWriter live(target, FileModeRule::keepOrCreate());
     ASSERT_TRUE(live.open().ok());

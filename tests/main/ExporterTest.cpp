@@ -626,7 +626,8 @@ TEST_F(ExporterTest, ADataSetMarkedDamagedIsNamedAndTakenBackOnceItValidates)
     const RunResult refused = run({"--operator", "10", "--rec", "2", "--out", QString::fromStdString(out)});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("破損")) && refused.err.contains(folderLine) &&
-                refused.err.contains(QStringLiteral("--clear-damage")))
+                refused.err.contains(QStringLiteral("--clear-damage")) &&
+                refused.err.contains(QStringLiteral("データ選択画面の「情報」ボタン")))
         << refused.err.toStdString();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(ReadBytes(iniPath).find("STATUS=10\r\n"), std::string::npos);

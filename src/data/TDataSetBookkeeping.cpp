@@ -26,9 +26,11 @@ bool TDataSetBookkeeping::readRecord(TDataInfomationRec& rec)
     try {
         return m_info.GetDataInfoRec(rec);
     } catch (const EFirebirdError& error) {
-        // An older layout: the opening or closing goes on, the failure is on record.
-        ReportDbError(error, "TDataInfomation.GetDataInfoRec",
-                      QStringLiteral("基本情報の取得に失敗しました。\r(iniファイル)"));
+        // Only a dynamic SQL error comes this far: an older layout lacking a column. The opening
+        // or closing goes on and the failure is on record in the error log, but the engine's own
+        // words are not the operator's business: the version check of the opening names the data
+        // version instead.
+        ReportDbError(error, "TDataInfomation.GetDataInfoRec", QString());
     } catch (const std::exception& error) {
         ShowErrorDetail(QStringLiteral("基本情報の取得に失敗しました。\r(iniファイル)"),
                         QString::fromUtf8(error.what()), MessageKind::Error);

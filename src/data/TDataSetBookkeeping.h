@@ -18,7 +18,8 @@ namespace rendo {
 //
 // When the data set's information cannot be read, only the status keys of the file are
 // written, so that a failed read never wipes what the file knew, and the data list is
-// left alone.
+// left alone. A database of an older layout, which lacks a column the read asks for, is
+// written to the error log only: the opening's version check tells the operator.
 class TDataSetBookkeeping : public DataSetBookkeeping
 {
 public:

@@ -335,8 +335,9 @@ bool HeadlessExport::damageMarkAllows(const std::string& candidate)
     }
     if (!m_options.ClearDamage) {
         Refuse(QStringLiteral("このデータは破損の状態のため処理が行えません。\r%1\r"
-                              "データを破損前の状態に戻した後、--clear-damage を付けて実行して下さい"
-                              "（データ検証で問題がなければ破損の状態をクリアして処理します）。")
+                              "データを破損前の状態に戻した後、--clear-damage を付けて実行するか、"
+                              "データ選択画面の「情報」ボタンで「データの状態をクリアする」を選んで下さい"
+                              "（どちらもデータ検証で問題がなければ破損の状態をクリアします）。")
                    .arg(FolderLine(folder)));
         return false;
     }

@@ -7,6 +7,8 @@
 #include "data/SharedSettings.h"
 #include "data/TDataInfomation.h"
 #include "data/TDataStatus.h"
+#include "util/Cp932.h"
+#include "util/MessageService.h"
 #include "util/ShiftJisText.h"
 
 #include <utility>
@@ -33,11 +35,41 @@ bool TDataDetailsWriteBack::FindsDamage(const TDataListRec& row) const
     return RunDataCheck(m_session.DatabaseHost, row.LocalPath, 0, 0) == 0;
 }
 
-bool TDataDetailsWriteBack::statusAllows(const std::string& folder) const
+bool TDataDetailsWriteBack::statusAllows(int status) const
 {
-    const int status = CheckDataFolderState(folder, true, false);
     return status == TDataStatus::Free ||
            (m_session.ConnectionMode == TConnectionMode::ClientServer && status == TDataStatus::InUse);
+}
+
+bool TDataDetailsWriteBack::clearStatus(TDataListRec& row, const std::string& folder, int status) const
+{
+    TDataInfomation information;
+    information.setMode(m_session.ConnectionMode);
+    if (status != TDataStatus::Damaged) {
+        information.SetDataStatus(folder, TDataStatus::Free);
+        row.DataLock = 0;
+        return true;
+    }
+    const QString folderLine = QStringLiteral("【データフォルダ】%1").arg(FromCp932(folder));
+    // The check has told the user what it found; the mark stays until the database validates.
+    if (!ClearDamageMark(m_session.DatabaseHost, folder)) {
+        if (Shared().DataDamageFound) {
+            row.DataStatus = 1;
+        }
+        ShowMessage(MessageKind::Warning,
+                    QStringLiteral("破損の状態はクリアしませんでした。\r%1\r"
+                                   "データを破損前の状態に戻した後、もう一度「情報」ボタンからデータの状態をクリアして"
+                                   "下さい。")
+                        .arg(folderLine),
+                    mbOK);
+        return false;
+    }
+    row.DataStatus = 0;
+    row.DataLock = 0;
+    ShowMessage(MessageKind::Information,
+                QStringLiteral("データ検証で問題がなかったため、破損の状態をクリアしました。\r%1").arg(folderLine),
+                mbOK);
+    return true;
 }
 
 void TDataDetailsWriteBack::writeDetails(TDataSentakuRec& parent, TDataListRec& row, const std::string& folder,
@@ -67,17 +99,13 @@ bool TDataDetailsWriteBack::Apply(TDataSentakuRec& parent, int child, const std:
                                   const TDataDetailsAnswer& answer)
 {
     TDataListRec& row = child < 0 ? parent : parent.Children[static_cast<std::size_t>(child)];
-    const bool allowed = statusAllows(folder);
+    const int status = CheckDataFolderState(folder, true, false);
+    const bool allowed = statusAllows(status);
     if (allowed) {
         writeDetails(parent, row, folder, answer);
     }
-    if (answer.ClearStatus) {
-        TDataInfomation information;
-        information.setMode(m_session.ConnectionMode);
-        information.SetDataStatus(folder, TDataStatus::Free);
-        row.DataLock = 0;
-    }
-    if (allowed || answer.ClearStatus) {
+    const bool cleared = answer.ClearStatus && clearStatus(row, folder, status);
+    if (allowed || cleared) {
         TDataListRowRefresh::WriteRow(m_list, row);
     }
     if (answer.Rebuilt) {

@@ -29,9 +29,11 @@ struct TDataDetailsAnswer
 //
 // Apply writes the name and the two prohibitions only while the folder's status allows it
 // (free; in client/server also in use), after telling the user why not otherwise; a status the
-// user chose to clear becomes free whatever it was. The row in memory takes what was written, and
-// is written to the data list when anything was. Database errors of the data list are reported by
-// the list; a failed file or database write leaves the other places written.
+// user chose to clear becomes free, except a damaged mark: that is taken back only when the data
+// check finds the company database sound (ClearDamageMark), and the user is told either way. The
+// row in memory takes what was written, and is written to the data list when anything was.
+// Database errors of the data list are reported by the list; a failed file or database write
+// leaves the other places written.
 class TDataDetailsWriteBack
 {
 public:
@@ -48,7 +50,9 @@ public:
     bool Apply(TDataSentakuRec& parent, int child, const std::string& folder, const TDataDetailsAnswer& answer);
 
 private:
-    bool statusAllows(const std::string& folder) const;
+    bool statusAllows(int status) const;
+    // Clears the folder's status as the user chose; false when a damaged mark stays.
+    bool clearStatus(TDataListRec& row, const std::string& folder, int status) const;
     void writeDetails(TDataSentakuRec& parent, TDataListRec& row, const std::string& folder,
                       const TDataDetailsAnswer& answer) const;
 

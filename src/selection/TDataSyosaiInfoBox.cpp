@@ -174,7 +174,10 @@ void TDataSyosaiInfoBox::Prepare(const TDataListRec& row, const std::string& fol
     m_readOnlyBox->setEnabled(m_editAllowed && journalSwitch);
     showBasicValues(row, displayName, status == TDataStatus::Locked, hasData);
 
-    const bool okShown = (m_editAllowed || m_statusBoxShown) && status != 0 && status != TDataStatus::Damaged;
+    // A damaged data set offers OK only to clear its mark, which the owner takes back once the
+    // database validates.
+    const bool okShown =
+        status != 0 && (status == TDataStatus::Damaged ? m_statusBoxShown : m_editAllowed || m_statusBoxShown);
     m_ok->setVisible(okShown);
     m_ok->setDefault(okShown);
     m_cancel->setText(okShown ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));

@@ -16,7 +16,9 @@ namespace rendo {
 
 // "データの詳細情報": one data set's information, with its display name and its two prohibitions
 // (updates, journal input) editable, and the clearing of a stuck data status. The owner
-// prepares it, runs it and, after OK, reads the choices back and does the writing.
+// prepares it, runs it and, after OK, reads the choices back and does the writing. For a data
+// set marked damaged, OK is offered only with the status box, to clear the mark; the owner
+// validates the database before it does (TDataDetailsWriteBack).
 class TDataSyosaiInfoBox : public QDialog
 {
     Q_OBJECT

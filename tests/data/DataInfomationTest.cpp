@@ -248,6 +248,9 @@ TEST_F(DataInfoTest, AnOpeningMarksTheDataSetForTheOperatorOfItsTime)
         DM().fnAccDatClose(path, 1, 0);
         EXPECT_EQ(iniOf(path), Sjis("[DATASTS]\r\nSTATUS=1\r\n"));
     }
+    // The missing column is on record, and the engine's words are not shown to the operator.
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_NE(ReadBytes(m_appData.path().toStdString() + "/log/ErrFbAccess.log").find("335544569"), std::string::npos);
 }
 
 TEST_F(DataInfoTest, ClosingRefreshesTheDataListOnlyThroughTheInstalledRefresh)

@@ -321,6 +321,31 @@ TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)
     expectNothingLeftBehind(6);
 }
 
+// The data list may be behind the database: slot 4's row says 15 while its database is of data
+// version 14 on the older layout, whose basic settings lack the columns of version 15. The opening
+// reads the database's own version and refuses it, and the engine's complaint about the missing
+// column stays in the error log.
+TEST_F(ExporterTest, AnOlderDatabaseBehindANewerListRowIsRefusedByItsVersion)
+{
+    query(systemDatabase(), "UPDATE DATALIST SET VER_MAJOR=15, VER_MINOR1=0 WHERE REC=4");
+    const QString refusal = QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\n"
+                                           "データバージョン:15.0.0以降のデータを選択して下さい。\n");
+    for (const QStringList& chosen :
+         {QStringList{"--rec", "4"}, QStringList{"--data", QString::fromStdString(dataFolder(4))}}) {
+        SCOPED_TRACE(chosen.join(' ').toStdString());
+        const std::string out = outPath("behind.xml");
+        const RunResult result =
+            run(QStringList{"--operator", "10"} + chosen + QStringList{"--out", QString::fromStdString(out)});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.endsWith(refusal)) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+            << result.err.toStdString();
+        EXPECT_FALSE(fs::exists(out));
+        expectNothingLeftBehind(4);
+    }
+    query(systemDatabase(), "UPDATE DATALIST SET VER_MAJOR=14, VER_MINOR1=2 WHERE REC=4");
+}
+
 TEST_F(ExporterTest, TheDataPasswordComesFromTheNamedVariable)
 {
     QProcessEnvironment extra;
@@ -635,7 +660,8 @@ TEST_F(ExporterTest, ADataSetMarkedDamagedIsNamedAndTakenBackOnceItValidates)
     const RunResult refused = run({"--operator", "10", "--rec", "2", "--out", QString::fromStdString(out)});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("破損")) && refused.err.contains(folderLine) &&
-                refused.err.contains(QStringLiteral("--clear-damage")))
+                refused.err.contains(QStringLiteral("--clear-damage")) &&
+                refused.err.contains(QStringLiteral("データ選択画面の「情報」ボタン")))
         << refused.err.toStdString();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(ReadBytes(iniPath).find("STATUS=10\r\n"), std::string::npos);

@@ -273,6 +273,71 @@ TEST_F(DataSelectionFlowTest, DetailsAreWrittenBackOnlyWhereTheStatusAllows)
     }
 }
 
+// Clearing a damaged mark in the details validates the company database first: a sound one is
+// free again and its row no longer red, a damaged one keeps both marks. Another status is cleared
+// without a check, whatever the database holds.
+TEST_F(DataSelectionFlowTest, ADamagedMarkIsClearedOnlyOnceTheDatabaseValidates)
+{
+    struct Case
+    {
+        const char* what;
+        int status;
+        bool junkDatabase;
+        int statusAfter;
+        int markAfter;
+        QString lastMessage;
+    };
+    const Case cases[] = {
+        {"damaged, database sound again", 10, false, 1, 0,
+         QStringLiteral("データ検証で問題がなかったため、破損の状態をクリアしました。")},
+        {"damaged, database still damaged", 10, true, 10, 1, QStringLiteral("破損の状態はクリアしませんでした。")},
+        {"being saved", 4, true, 1, 1, QString()},
+    };
+    const std::string folder = row("0002").LocalPath;
+    const std::string database = folder + "/vxacc.fdb";
+    const std::string kept = m_dir.path().toStdString() + "/vxacc.fdb";
+    const std::string markOf = "SELECT DATA_STATUS FROM DATALIST WHERE REC=" + std::to_string(row("0002").Rec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        if (c.junkDatabase) {
+            std::filesystem::rename(database, kept);
+            std::ofstream(database) << std::string(4096, 'x');
+        }
+        setStatus(folder, c.status);
+        RunSql("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=" + std::to_string(row("0002").Rec));
+        TDataSentakuRec& rec = row("0002");
+        rec.DataStatus = 1;
+        rec.DataLock = 7;
+        TDataDetailsAnswer answer;
+        answer.DisplayName = rec.EntText;
+        answer.ClearStatus = true;
+        TDataInfomation information;
+        information.setMode(0);
+        information.ReadIniFile(std::string(), folder, answer.Info);
+
+        TDataDetailsWriteBack writeBack(*m_list, TDataSession::Current());
+        writeBack.Apply(rec, -1, folder, answer);
+        EXPECT_EQ(statusOf(folder), c.statusAfter);
+        EXPECT_EQ(SqlColumn(markOf).at(0), std::to_string(c.markAfter));
+        EXPECT_EQ(rec.DataStatus, c.markAfter);
+        EXPECT_EQ(rec.DataLock, c.statusAfter == 1 ? 0 : 7);
+        if (c.lastMessage.isEmpty()) {
+            EXPECT_TRUE(m_messages.shown().empty());
+        } else {
+            ASSERT_FALSE(m_messages.shown().empty());
+            EXPECT_TRUE(
+                m_messages.shown().back().text.startsWith(c.lastMessage + QStringLiteral("\r【データフォルダ】")))
+                << m_messages.shown().back().text.toStdString();
+        }
+        if (c.junkDatabase) {
+            std::filesystem::rename(kept, database);
+        }
+        setStatus(folder, 1);
+    }
+    RunSql("UPDATE DATALIST SET DATA_STATUS=0 WHERE REC=" + std::to_string(row("0002").Rec));
+}
+
 TEST_F(DataSelectionFlowTest, LockColumnLocksForTheOperatorAndRefusesOthersLocks)
 {
     const std::string folder = row("0001").LocalPath;

@@ -20,6 +20,7 @@
 #include "util/RecordingMessageService.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -520,6 +521,58 @@ TEST_F(TDataSentakuBoxTest, InformationChangesTheListNameEverywhere)
     rename(FromCp932(original), true);
     EXPECT_EQ(SqlColumn("SELECT ENTTEXT FROM DATALIST WHERE REC=1").at(0), original);
     EXPECT_TRUE(m_messages.shown().empty());
+}
+
+// A data set marked damaged by an earlier failure, whose database is sound again: the details
+// offer the status box with OK, and the mark goes once the database validates.
+TEST_F(TDataSentakuBoxTest, InformationClearsADamagedMarkOnceTheDataValidates)
+{
+    open();
+    const std::string folder = folderOf("0001");
+    struct Restore
+    {
+        std::string folder;
+        ~Restore()
+        {
+            TDataInfomation info;
+            info.setMode(0);
+            info.SetDataStatus(folder, 1);
+            RunSql("UPDATE DATALIST SET DATA_STATUS=0 WHERE REC=1");
+        }
+    } restore{folder};
+    TDataInfomation info;
+    info.setMode(0);
+    ASSERT_TRUE(info.SetDataStatus(folder, 10));
+    RunSql("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=1");
+    m_box.reset();
+    open();
+    ASSERT_EQ(m_box->model()->index(0, 1).data(DataSentakuModel::DataStatusRole).toInt(), 1);
+
+    bool offered = false;
+    QTimer::singleShot(300, [&] {
+        auto* details = qobject_cast<TDataSyosaiInfoBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(details, nullptr);
+        auto* clear = details->findChild<QCheckBox*>(QStringLiteral("chkStatusClear"));
+        auto* ok = details->findChild<QPushButton*>(QStringLiteral("btnOk"));
+        offered = clear->isVisible() && ok->isVisible();
+        if (!offered) {
+            details->reject();
+            return;
+        }
+        clear->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    m_box->grid()->setCurrentIndex(m_box->model()->index(0, 1));
+    QTest::mouseClick(m_box->findChild<QPushButton*>(QStringLiteral("btnInfo")), Qt::LeftButton);
+
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(shown(QStringLiteral("データ検証で問題がなかったため、破損の状態をクリアしました。")));
+    TDataInfomationRec rec;
+    info.ReadIniFile(Shared().DatabaseHost, folder, rec);
+    EXPECT_EQ(rec.Status, 1);
+    EXPECT_EQ(SqlColumn("SELECT DATA_STATUS FROM DATALIST WHERE REC=1").at(0), "0");
+    EXPECT_EQ(m_box->model()->index(0, 1).data(DataSentakuModel::DataStatusRole).toInt(), 0);
+    EXPECT_NE(m_box->model()->index(0, 3).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
 }
 
 TEST_F(TDataSentakuBoxTest, DisabledGridRefusesInformationAndRefresh)

@@ -170,6 +170,8 @@ TEST_F(TDataSyosaiInfoBoxTest, StatusClearBoxForTheAdministratorOrTheLockingOper
         {1, 2, FullOperatorCode(20), false},
         {9, 1, 0, false},
         {9, 4, self, true},
+        // A damaged mark may be cleared too: OK is offered for it.
+        {9, 10, FullOperatorCode(20), true},
     };
     for (const Case& c : cases) {
         Shared().OperatorJobLevel = c.jobLevel;

@@ -107,15 +107,16 @@ std::string fnGetDataBaseVer()
     return "0.0.0";
 }
 
-bool CheckDataPassword()
+DataPasswordAnswer CheckDataPassword()
 {
     const std::string& password = AccInfo().DataPassword;
     if (password.empty()) {
-        return true;
+        return DataPasswordAnswer::Matched;
     }
     const QString caption = QStringLiteral("パスワードの確認");
+    // After the third wrong answer the user is asked whether to choose another data set.
     const QString hint = QStringLiteral("パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。"
-                                        "3回続けて失敗すると「データ選択」画面に戻ります。");
+                                        "3回続けて失敗すると、別のデータを選択するかどうかを確認します。");
     for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
         const InputRequest request =
             attempt == 1
@@ -124,16 +125,16 @@ bool CheckDataPassword()
                                   hint);
         const InputAnswer answer = AskInput(request);
         if (!answer.accepted) {
-            return false;
+            return DataPasswordAnswer::Cancelled;
         }
         bool lossless = true;
         const std::string typed = TrimZenkaku(ToCp932(answer.text, &lossless));
         // A character without a CP932 form would be compared as '?': never a match.
         if (lossless && typed == password) {
-            return true;
+            return DataPasswordAnswer::Matched;
         }
     }
-    return false;
+    return DataPasswordAnswer::Mismatched;
 }
 
 bool DamageCheckEnabled()

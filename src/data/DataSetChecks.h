@@ -15,9 +15,17 @@ namespace rendo {
 // reads in a fresh one. Errors are reported; "0.0.0".
 std::string fnGetDataBaseVer();
 
-// True when the data set has no data password (AccInfo().DataPassword) or the user types it
-// within three tries; false after three wrong answers or when the user cancels.
-bool CheckDataPassword();
+// How the data password box ended.
+enum class DataPasswordAnswer
+{
+    Matched,    // no data password, or the user typed it within three tries
+    Mismatched, // three wrong answers
+    Cancelled,  // the box was closed other than with OK (Esc, キャンセル, the close box)
+};
+
+// Asks for the data set's own password (AccInfo().DataPassword) when it has one, up to three
+// times; a cancel ends the asking at once.
+DataPasswordAnswer CheckDataPassword();
 
 // The damage-check setting of the system registry: on unless set to 0.
 bool DamageCheckEnabled();

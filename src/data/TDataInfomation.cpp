@@ -820,11 +820,14 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& path)
         try {
             // A failed read of the company record has been reported by the read itself.
             if (fnGetAccInfo()) {
-                allowed = CheckDataPassword();
+                const DataPasswordAnswer answer = CheckDataPassword();
+                allowed = answer == DataPasswordAnswer::Matched;
                 if (!allowed) {
-                    ShowMessage(MessageKind::Information,
-                                QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\r"
-                                               "他のデータを選択して下さい。"));
+                    const QString first =
+                        answer == DataPasswordAnswer::Cancelled
+                            ? QStringLiteral("パスワードの入力がキャンセルされました。\r")
+                            : QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\r");
+                    ShowMessage(MessageKind::Information, first + QStringLiteral("他のデータを選択して下さい。"));
                 }
             }
         } catch (const EFirebirdError& error) {

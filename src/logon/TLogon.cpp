@@ -70,9 +70,10 @@ QStringList ConnectionFailureLines(const EFirebirdError& error, bool clientServe
             lines << QStringLiteral("１）サーバー上でFireBirdサービスが起動しているか確認して下さい。")
                   << QStringLiteral(
                          "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。")
+                  // The firewall of this computer, whichever it is, named in general words.
                   << QStringLiteral(
-                         "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーシ"
-                         "ョンがサーバーと通信できる状態か確認して下さい。");
+                         "３）ファイアウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーション"
+                         "がサーバーと通信できる状態か確認して下さい。");
         } else {
             lines << QStringLiteral("１）データファイルが見つからない。")
                   << QStringLiteral("２）別のプロセスがデータファイルを使用中。");

@@ -5,10 +5,9 @@ namespace rendo {
 InputAnswer FixedAnswerInputService::ask(const InputRequest&)
 {
     m_asked = true;
-    if (!m_answer || m_used) {
+    if (!m_answer) {
         return InputAnswer{};
     }
-    m_used = true;
     return InputAnswer{true, *m_answer};
 }
 

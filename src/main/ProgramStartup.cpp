@@ -43,7 +43,8 @@ std::unique_ptr<THojinZeiGenkaDataExport> ProgramStartup::PrepareDescriptor(int 
                                                                             const TLinkKind& kind) const
 {
     AppEnvironment environment(m_programPath);
-    if (!environment.RunPhaseA()) {
+    // The descriptor makes its settings folder on the machine: only for an installed product.
+    if (!environment.RunPhaseA() || !environment.CheckInstallationFound()) {
         return nullptr;
     }
     const TAppInfoRec& info = AppInfo();

@@ -439,6 +439,8 @@ void TForm1::btnDataSentakuClick()
         }
     }
     if (m_opener->DataConnected() && !Shared().CurrentDataPath.empty()) {
+        // With a data set open the next step is "次へ": Enter goes on instead of choosing again.
+        m_ui->Button2->setFocus();
         return;
     }
     m_dataPage->ClearDataSet();

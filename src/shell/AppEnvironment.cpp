@@ -5,6 +5,7 @@
 #include "TAppInfoRec.h"
 #include "data/SharedSettings.h"
 #include "platform/MachineLayout.h"
+#include "platform/MachineRegistry.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
 #include "util/Cp932.h"
@@ -152,6 +153,30 @@ bool AppEnvironment::CheckInstalledVersion(std::string_view found, std::string_v
                          QStringLiteral("\r") + QStringLiteral("バージョン:") + FromCp932(required) +
                          QStringLiteral("以降をインストールしてください。") + QStringLiteral("\r") +
                          QStringLiteral("\r") + QStringLiteral("アプリケーションを強制終了します。");
+    ShowMessage(MessageKind::Error, text, mbOK);
+    return false;
+}
+
+bool AppEnvironment::CheckInstallationFound() const
+{
+    const std::optional<MachineLayout> layout = MachineLayout::fromEnvironment(nullptr);
+    if (!layout) {
+        // A machine root that cannot be used is refused by the environment's own step.
+        return true;
+    }
+    const std::string registryFile = layout->registryFile();
+    if (MachineRegistry(registryFile).keyExists(AppInfo().RegKey)) {
+        return true;
+    }
+    const QString product = FromCp932(AppInfo().ZaimuAppTitle);
+    const QString text =
+        QStringLiteral("「%1」のインストールが見つかりませんでした。\r").arg(product) +
+        QStringLiteral("探した場所: %1 のキー「%2」\r")
+            .arg(QString::fromStdString(registryFile), FromCp932(AppInfo().RegKey)) +
+        QStringLiteral("「%1」をインストールしてから起動して下さい。試しに使うには、mirabos-rendo-demo --root "
+                       "フォルダ で見本のインストールを作り、表示された MBRENDO_ROOT を設定して起動して下さい。\r")
+            .arg(product) +
+        QStringLiteral("\r") + QStringLiteral("アプリケーションを強制終了します。");
     ShowMessage(MessageKind::Error, text, mbOK);
     return false;
 }

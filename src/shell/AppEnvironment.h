@@ -33,6 +33,10 @@ public:
     // The installed accounting product's version (found) against the one the export needs
     // (required). When refused, the error message has been shown and the program must end.
     bool CheckInstalledVersion(std::string_view found, std::string_view required) const;
+    // The accounting product must be installed: its maker's key (AppInfo RegKey) is in the machine
+    // registry file. Runs before anything is made on the machine; when refused, the message naming
+    // where the program looked and the sample builder has been shown and the program must end.
+    bool CheckInstallationFound() const;
     // Phase B. failureMessage holds the caller's preset text; a check of this phase that
     // fails replaces it with its own. False when the set-up stopped: the caller shows
     // failureMessage and ends the program.

@@ -42,8 +42,14 @@ TDataSetOpenResult OpenCheckedDataSet(const std::string& requiredVersion)
                             QStringLiteral("以降のデータを選択して下さい。")},
                        true);
     }
-    if (!CheckDataPassword()) {
+    switch (CheckDataPassword()) {
+    case DataPasswordAnswer::Matched:
+        break;
+    case DataPasswordAnswer::Mismatched:
         return Refused({QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。")}, true);
+    case DataPasswordAnswer::Cancelled:
+        // Nothing was typed wrong: the user gave up on this data set.
+        return Refused({QStringLiteral("パスワードの入力がキャンセルされました。")}, true);
     }
     if (!fnGetExistsOpeDefSisetu(Shared().OperatorCode)) {
         return Refused({QStringLiteral("このデータを扱う権限がありません。")}, true);

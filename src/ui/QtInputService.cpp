@@ -2,16 +2,44 @@
 
 #include "ComputerChoiceDialog.h"
 #include "DialogFont.h"
+#include "JapaneseFileListModel.h"
 #include "QtMessageService.h"
 #include "TInputDlgBox.h"
 #include "UiThread.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace rendo {
 namespace {
+
+// Every column of the list as wide as its texts, the names taking the rest, and the places at
+// the left as wide as their names: a Japanese font is wider than Qt's guesses.
+void FitColumns(QFileDialog& dialog)
+{
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places && splitter && places->model()) {
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+        }
+        const int width = widest + 2 * places->frameWidth() + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        splitter->setSizes({width, std::max(dialog.width() - width, width)});
+    }
+}
 
 std::optional<QString> ShowSaveDialog(const SaveFileRequest& request)
 {
@@ -23,6 +51,8 @@ std::optional<QString> ShowSaveDialog(const SaveFileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setFont(DialogFont());
+    dialog.setProxyModel(new JapaneseFileListModel(&dialog));
+    FitColumns(dialog);
     const QStringList filters = NameFiltersOf(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -715,13 +715,20 @@ TEST_F(DataInfoTest, PasswordAuthenticationAsksForTheDataPassword)
     EXPECT_TRUE(info.IsDataPasswordAuth(folder));
     EXPECT_TRUE(m_messages.shown().empty());
 
+    // A cancel is told as a cancel, three wrong answers as a mismatch.
     input.answerCancel();
     EXPECT_FALSE(info.IsDataPasswordAuth(folder));
-    ASSERT_EQ(m_messages.shown().size(), 1u);
+    for (const char* wrong : {"x", "y", "z"}) {
+        input.answerOk(QString::fromUtf8(wrong));
+    }
+    EXPECT_FALSE(info.IsDataPasswordAuth(folder));
+    ASSERT_EQ(m_messages.shown().size(), 2u);
     EXPECT_EQ(m_messages.shown()[0].text,
+              QStringLiteral("パスワードの入力がキャンセルされました。\r他のデータを選択して下さい。"));
+    EXPECT_EQ(m_messages.shown()[1].text,
               QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。\r"
                              "他のデータを選択して下さい。"));
-    EXPECT_EQ(input.requests().size(), 2u);
+    EXPECT_EQ(input.requests().size(), 5u);
     EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
 }
 

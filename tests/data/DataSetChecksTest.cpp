@@ -225,23 +225,26 @@ TEST(DataSetCheckPasswordTest, ThreeTriesTrimmedAndExact)
     {
         const char* password;
         std::vector<Answer> answers;
-        bool result;
+        DataPasswordAnswer result;
         std::size_t asked;
     };
+    constexpr auto M = DataPasswordAnswer::Matched;
+    constexpr auto W = DataPasswordAnswer::Mismatched;
+    constexpr auto C = DataPasswordAnswer::Cancelled;
     const Case cases[] = {
-        {"", {}, true, 0},
-        {"abc123", {"abc123"}, true, 1},
-        {"abc123", {"x", "abc123"}, true, 2},
-        {"abc123", {"x", "y", "abc123"}, true, 3},
-        {"abc123", {"x", "y", "z", "abc123"}, false, 3},
-        {"abc123", {std::nullopt, "abc123"}, false, 1},
-        {"abc123", {"x", std::nullopt}, false, 2},
-        {"abc123", {"　abc123　　"}, true, 1},
-        {"abc123", {" abc123\t"}, true, 1},
+        {"", {}, M, 0},
+        {"abc123", {"abc123"}, M, 1},
+        {"abc123", {"x", "abc123"}, M, 2},
+        {"abc123", {"x", "y", "abc123"}, M, 3},
+        {"abc123", {"x", "y", "z", "abc123"}, W, 3},
+        {"abc123", {std::nullopt, "abc123"}, C, 1},
+        {"abc123", {"x", std::nullopt}, C, 2},
+        {"abc123", {"　abc123　　"}, M, 1},
+        {"abc123", {" abc123\t"}, M, 1},
         // Exact: neither case nor inner spaces are forgiven.
-        {"abc123", {"ABC123", "abc 123", "abc1234"}, false, 3},
+        {"abc123", {"ABC123", "abc 123", "abc1234"}, W, 3},
         // A character without a Shift_JIS form never stands in for '?'.
-        {"ab?", {"ab€", std::nullopt}, false, 2},
+        {"ab?", {"ab€", std::nullopt}, C, 2},
     };
     for (const auto& c : cases) {
         AccInfo().DataPassword = c.password;
@@ -267,7 +270,7 @@ TEST(DataSetCheckPasswordTest, LaterAttemptsAskInRedForTheRightPassword)
     input.answerOk("a");
     input.answerOk("b");
     input.answerOk("c");
-    EXPECT_FALSE(CheckDataPassword());
+    EXPECT_EQ(CheckDataPassword(), DataPasswordAnswer::Mismatched);
     ASSERT_EQ(input.requests().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const InputRequest& request = input.requests()[i];
@@ -276,7 +279,7 @@ TEST(DataSetCheckPasswordTest, LaterAttemptsAskInRedForTheRightPassword)
                                          : QStringLiteral("正しいパスワードを入力して下さい。"));
         EXPECT_EQ(request.promptColour, i == 0 ? PromptColour::Normal : PromptColour::Red);
         EXPECT_EQ(request.hint, QStringLiteral("パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。"
-                                               "3回続けて失敗すると「データ選択」画面に戻ります。"));
+                                               "3回続けて失敗すると、別のデータを選択するかどうかを確認します。"));
         EXPECT_EQ(request.maxLength, 8);
         EXPECT_TRUE(request.masked);
         EXPECT_TRUE(request.lettersAndDigitsOnly);

@@ -192,7 +192,8 @@ TEST_F(TLogonBoxServerTest, NoServerAnsweringGivesTheLikelyReasons)
     EXPECT_EQ(info.Kind, 2);
     EXPECT_EQ(info.Lines[0].Text, QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。"));
     EXPECT_EQ(info.Lines[1].Text, QStringLiteral("１）サーバー上でFireBirdサービスが起動しているか確認して下さい。"));
-    EXPECT_TRUE(info.Lines[3].Text.startsWith(QStringLiteral("３）Windowsファイヤーウォール")));
+    EXPECT_EQ(info.Lines[3].Text, QStringLiteral("３）ファイアウォール(市販のセキュリティソフト含む)が有効の場合は、"
+                                                 "このアプリケーションがサーバーと通信できる状態か確認して下さい。"));
     EXPECT_TRUE(m_box->isVisible());
     EXPECT_EQ(Shared().OperatorCode, 0);
     EXPECT_EQ(IniFile(m_settingsPath).readString("APPLICATION", "CONNECT", "?"), "0");

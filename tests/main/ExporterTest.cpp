@@ -357,6 +357,19 @@ TEST_F(ExporterTest, TheDataPasswordComesFromTheNamedVariable)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(fs::is_regular_file(out));
     expectNothingLeftBehind(5);
+
+    // A wrong one is told as a mismatch, not as a cancelled box.
+    extra.insert(QStringLiteral("SLOT5_PASSWORD"), QStringLiteral("Wr0ng"));
+    const std::string refused = outPath("slot5-wrong.xml");
+    const RunResult wrong = run({"--operator", "10", "--rec", "5", "--data-password-env", "SLOT5_PASSWORD", "--out",
+                                 QString::fromStdString(refused)},
+                                kAdminPassword, extra);
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("このデータに設定されている「パスワード」と一致しませんでした。")))
+        << wrong.err.toStdString();
+    EXPECT_FALSE(wrong.err.contains(QStringLiteral("キャンセル"))) << wrong.err.toStdString();
+    EXPECT_FALSE(fs::exists(refused));
+    expectNothingLeftBehind(5);
 }
 
 TEST_F(ExporterTest, ARelativeDataFolderIsTakenFromTheWorkingFolder)

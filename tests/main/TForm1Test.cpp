@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace rendo {
@@ -444,7 +445,9 @@ TEST_F(TForm1Test, RefusedDataSetAsksToChooseAgainAndCancelLeavesNoData)
     showAndLogOn();
     next();
     // Slot 5 has a data password: a wrong one is refused; Cancel ends without data.
-    m_input.answerOk(QStringLiteral("wrong"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_input.answerOk(QStringLiteral("wrong"));
+    }
     m_messages.setNextAnswer(mrCancel);
     chooseSlot(5);
     EXPECT_FALSE(m_form->DataConnected());
@@ -464,6 +467,63 @@ TEST_F(TForm1Test, RefusedDataSetAsksToChooseAgainAndCancelLeavesNoData)
     EXPECT_TRUE(m_form->DataConnected());
     EXPECT_EQ(Shared().CurrentDataPath, first);
     EXPECT_EQ(dataInfoRows(), 4);
+}
+
+TEST_F(TForm1Test, TheDataPasswordBoxIsAnsweredAsItEnded)
+{
+    create();
+    showAndLogOn();
+    next();
+    using Answer = std::optional<const char*>; // nullopt: Esc or キャンセル
+    const struct
+    {
+        std::vector<Answer> answers;
+        const char* told; // the first line of the question to choose again; null: opened
+    } roads[] = {
+        {{kSlot5Password}, nullptr},
+        {{"wrong1", "wrong2", "wrong3"}, "このデータに設定されている「パスワード」と一致しませんでした。"},
+        {{std::nullopt}, "パスワードの入力がキャンセルされました。"},
+        {{"wrong1", std::nullopt}, "パスワードの入力がキャンセルされました。"},
+    };
+    for (const auto& road : roads) {
+        const std::size_t asked = m_messages.shownMessage2().size();
+        for (const Answer& answer : road.answers) {
+            if (answer) {
+                m_input.answerOk(QString::fromUtf8(*answer));
+            } else {
+                m_input.answerCancel();
+            }
+        }
+        m_messages.setNextAnswer(mrCancel);
+        chooseSlot(5);
+        const std::string what = road.told ? road.told : "opened";
+        EXPECT_EQ(m_form->DataConnected(), road.told == nullptr) << what;
+        if (!road.told) {
+            EXPECT_EQ(m_messages.shownMessage2().size(), asked) << what;
+            continue;
+        }
+        ASSERT_EQ(m_messages.shownMessage2().size(), asked + 1) << what;
+        const TMessage2InfoRec& question = m_messages.shownMessage2().back();
+        EXPECT_EQ(question.Lines[0].Text, QString::fromUtf8(road.told));
+        EXPECT_EQ(question.Lines[1].Text, QStringLiteral("データ選択画面を開き、別のデータを選択しますか？"));
+        EXPECT_FALSE(DM().IBDatabaseDAT.isConnected()) << what;
+    }
+}
+
+TEST_F(TForm1Test, AnOpenedDataSetHandsTheFocusToNextSoEnterGoesOn)
+{
+    create();
+    showAndLogOn();
+    next();
+    EXPECT_EQ(m_form->focusWidget(), child<QPushButton>("btnDataSentaku"));
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected());
+    auto* nextButton = child<QPushButton>("Button2");
+    ASSERT_EQ(m_form->focusWidget(), nextButton);
+    EXPECT_EQ(nextButton->text(), QStringLiteral("次へ(&N) >"));
+    // This kind has no conditions page: the file page follows.
+    QTest::keyClick(m_form->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page(), QStringLiteral("page4"));
 }
 
 // Notes, when the question to choose again is shown, whether the data set is still open and what

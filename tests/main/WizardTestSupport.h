@@ -5,6 +5,7 @@
 // selection are filled in; WizardWindowTest holds what the window's tests share.
 
 #include "DemoRoot.h"
+#include "ProgramRunSupport.h"
 #include "main/ProgramStartup.h"
 #include "main/TForm1.h"
 #include "ui/TxWizard.h"
@@ -109,12 +110,6 @@ inline void ChooseSlot(TDataSentakuBox* box, int rec)
     }
     ADD_FAILURE() << "slot " << rec << " is not offered";
     QTest::keyClick(box->grid(), Qt::Key_Escape);
-}
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What the tests of the wizard's window share: the sample installation, the recorded messages and

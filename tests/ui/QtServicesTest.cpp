@@ -8,19 +8,27 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <clocale>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace rendo {
@@ -248,6 +256,92 @@ TEST(QtInputServiceTest, SaveDialogProposesTheFileAndAddsTheDefaultExtension)
 
     AnswerNextDialog([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     EXPECT_FALSE(AskSaveFileName(request).has_value());
+}
+
+// Whatever the process's locale (the tests run under LANG=C.UTF-8), the save dialog speaks
+// Japanese: Qt's own labels, the list's headers, a folder's kind, sizes and dates, with every
+// column and every place at the left wide enough for its text. Numbers printed by the C library
+// keep the process's own format.
+TEST(QtInputServiceTest, SaveDialogIsJapaneseAndItsColumnsFit)
+{
+    QtInputService input;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("前年度")));
+    QFile file(dir.filePath(QStringLiteral("連動.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    SaveFileRequest request;
+    request.title = QStringLiteral("中間ﾌｧｲﾙの指定");
+    request.initialFolder = dir.path();
+    request.filter = QStringLiteral("すべてのﾌｧｲﾙ(*.*)|*.*");
+    QStringList headers;
+    std::map<QString, QStringList> rows;
+    QStringList labels;
+    std::vector<std::pair<QString, bool>> fits; // a text and whether its column holds it
+    AnswerNextDialog([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel* model = list->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(list->rootIndex()), 2, 10000);
+        const QFontMetrics metrics(list->font());
+        // The columns are laid out once the rows are in.
+        QTRY_VERIFY_WITH_TIMEOUT(list->header()->sectionSize(3) >=
+                                     metrics.horizontalAdvance(model->index(0, 3, list->rootIndex()).data().toString()),
+                                 10000);
+        for (int column = 1; column < model->columnCount(); ++column) {
+            const QString header = model->headerData(column, Qt::Horizontal).toString();
+            headers << header;
+            fits.emplace_back(header, list->header()->sectionSize(column) >= metrics.horizontalAdvance(header));
+        }
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            QStringList texts;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QString text = model->index(row, column, list->rootIndex()).data().toString();
+                texts << text;
+                if (column > 0) {
+                    fits.emplace_back(text, list->header()->sectionSize(column) >= metrics.horizontalAdvance(text));
+                }
+            }
+            rows[texts.takeFirst()] = texts;
+        }
+        auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(places, nullptr);
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QModelIndex place = places->model()->index(row, 0);
+            fits.emplace_back(place.data().toString(),
+                              places->viewport()->width() >= places->sizeHintForIndex(place).width());
+        }
+        for (const auto* button : dialog->findChildren<QAbstractButton*>()) {
+            labels << (button->text().isEmpty() ? button->toolTip() : button->text());
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(AskSaveFileName(request).has_value());
+
+    EXPECT_EQ(headers, QStringList({QStringLiteral("サイズ"), QStringLiteral("タイプ"), QStringLiteral("更新日")}));
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList folder = rows[QStringLiteral("前年度")];
+    const QStringList xml = rows[QStringLiteral("連動.xml")];
+    ASSERT_EQ(folder.size(), 3);
+    ASSERT_EQ(xml.size(), 3);
+    EXPECT_EQ(folder[1], QStringLiteral("ファイル フォルダー"));
+    EXPECT_EQ(xml[0], QStringLiteral("4.9 KB"));
+    const QRegularExpression japaneseDate(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"));
+    EXPECT_TRUE(japaneseDate.match(folder[2]).hasMatch()) << folder[2].toStdString();
+    EXPECT_TRUE(japaneseDate.match(xml[2]).hasMatch()) << xml[2].toStdString();
+    for (const QString& label : {QStringLiteral("保存(&S)"), QStringLiteral("キャンセル"), QStringLiteral("戻る"),
+                                 QStringLiteral("新しいフォルダの作成"), QStringLiteral("詳細表示")}) {
+        EXPECT_TRUE(labels.contains(label)) << label.toStdString() << " in " << labels.join('|').toStdString();
+    }
+    for (const auto& [text, fitted] : fits) {
+        EXPECT_TRUE(fitted) << text.toStdString();
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%.1f", 1.5);
+    EXPECT_STREQ(number, "1.5");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
 }
 
 TEST(QtInputServiceTest, NameFiltersOfDescriptionAndPatternPairs)

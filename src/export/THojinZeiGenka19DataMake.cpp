@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMissingAcquisitionDate = 4;
 constexpr int kRowOverflow = 5;
+constexpr int kRowFailed = 6;
 constexpr std::size_t kProgressEvery = 4096;
 
 // The asset a failed row belongs to, as the operator finds it in the register.
@@ -360,6 +361,9 @@ void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker
                                error.detail());
     } catch (const std::overflow_error&) {
         throw EDataExportError(QStringLiteral("金額が大きすぎて計算できません。\r") + AssetLine(m_asset), kRowOverflow);
+    } catch (const std::exception& error) {
+        // Whatever else failed in the row, the operator is told which asset to look at.
+        throw EDataExportError(QString::fromUtf8(error.what()) + QStringLiteral("\r") + AssetLine(m_asset), kRowFailed);
     }
 }
 

@@ -166,6 +166,17 @@ TEST_F(ExporterSummaryTest, TheSummaryIsTheFilesFiguresWithOrWithoutTheFile)
         << listed.err.toStdString();
 }
 
+TEST_F(ExporterSummaryTest, ADataSetWithoutAssetsGivesTheNoticeAfterAnEmptyTable)
+{
+    execute(7, "DELETE FROM KS_SISAN");
+    const RunResult result = run({"--operator", "10", "--rec", "7", "--summary"});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_EQ(TableOf(result.out), (QStringList{kHeader, QStringLiteral("合計\t0\t0\t0\t0")}))
+        << result.out.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("対象の減価償却資産が登録されていません。\n")))
+        << result.out.toStdString();
+}
+
 TEST_F(ExporterSummaryTest, AnAssetWithoutAnAcquisitionDateIsNamed)
 {
     // Slot 2's first straight-line asset loses its date.

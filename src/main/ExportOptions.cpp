@@ -22,14 +22,17 @@ QString ExportUsage()
         "使い方:\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
         "                       (--data FOLDER | --rec N) [--data-password-env VAR] [--clear-damage]\n"
-        "                       --out FILE\n"
+        "                       (--out FILE [--summary] | --summary)\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
         "                       [--data-password-env VAR] [--clear-damage]\n"
         "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
+        "  --summary: 中間ファイルに入る別表ごとの行数と取得価額・当期償却額・期末帳簿価額の合計を\n"
+        "             タブ区切りで標準出力に表示します。--out がなければファイルは作成しません。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
-        "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
+        "終了コード: 0 中間ファイルを作成した（--out なしの --summary では集計を表示した）、"
+        "1 対象の減価償却資産がない、2 失敗または中止。");
 }
 
 ParsedOptions ParseExportOptions(int argc, char** argv)
@@ -90,6 +93,8 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             options.All = true;
         } else if (option == "--clear-damage") {
             options.ClearDamage = true;
+        } else if (option == "--summary") {
+            options.Summary = true;
         } else {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }
@@ -104,8 +109,11 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
     if (options.All != !options.OutDir.empty()) {
         return {std::nullopt, QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。")};
     }
-    if (!options.List && !options.All && options.OutFile.empty()) {
-        return {std::nullopt, QStringLiteral("--out を指定して下さい。")};
+    if (options.Summary && (options.List || options.All)) {
+        return {std::nullopt, QStringLiteral("--summary は --data または --rec と組み合わせて指定して下さい。")};
+    }
+    if (!options.List && !options.All && options.OutFile.empty() && !options.Summary) {
+        return {std::nullopt, QStringLiteral("--out または --summary を指定して下さい。")};
     }
     if ((options.List || options.All) && !options.OutFile.empty()) {
         return {std::nullopt, QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。")};

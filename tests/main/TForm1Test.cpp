@@ -352,6 +352,38 @@ TEST_F(TForm1Test, FailedAndEmptyExportsKeepTheWizardOpen)
     EXPECT_FALSE(child<QPushButton>("Button1")->isHidden());
 }
 
+// An asset without an acquisition date is named in the message the run shows; nothing is written.
+TEST_F(TForm1Test, AnAssetWithoutAnAcquisitionDateIsNamedInTheMessage)
+{
+    create();
+    showAndLogOn();
+    next();
+    chooseSlot(1);
+    ASSERT_TRUE(m_form->DataConnected()) << told();
+    {
+        FbStatement change(DM().IBDatabaseDAT, DM().IBTransactionDAT);
+        TransactionScope scope(DM().IBTransactionDAT);
+        change.addSql("UPDATE KS_SISAN SET KANRI='A-001', MEISYOU=:MEISYOU, SYUTODATE=NULL");
+        change.addSql("WHERE REC=(SELECT FIRST 1 REC FROM KS_SISAN WHERE GSHOUHOU=2 ORDER BY KANRI, REC)");
+        change.param("MEISYOU").setText(ToCp932(QStringLiteral("営業車")));
+        change.execute();
+        scope.commit();
+    }
+    next();
+    const std::string file = outputFile("undated.xml");
+    child<QLineEdit>("Edit4a")->setText(QString::fromStdString(file));
+    next();
+    m_messages.clear();
+    next();
+    ASSERT_FALSE(m_messages.shown().empty()) << told();
+    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(m_messages.shown().front().text,
+              QStringLiteral("例外エラー\r取得年月が設定されていません。\r管理番号 A-001 「営業車」\r\r"))
+        << told();
+    EXPECT_EQ(m_form->EndCodeValue(), TForm1::kFailed);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // The wizard saves by the same rule: through another user's folder link nothing is written
 // and the wizard stays open; through the user's own the file is written and the run ends.
 TEST_F(TForm1Test, AFolderReachedThroughALinkIsWrittenOrRefusedByItsOwner)

@@ -22,11 +22,13 @@ QString ExportUsage()
         "使い方:\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
         "                       (--data FOLDER | --rec N) [--data-password-env VAR] [--clear-damage]\n"
-        "                       --out FILE\n"
+        "                       (--out FILE [--report FILE.pdf] | --report FILE.pdf)\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
         "                       [--data-password-env VAR] [--clear-damage]\n"
         "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
+        "  --report: 中間ファイルに入る資産の明細表（A4横のPDF）を作成します。--out がなければ中間ファイルは\n"
+        "            作成しません。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
         "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
@@ -84,6 +86,10 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             if (!value(options.OutDir) || options.OutDir.empty()) {
                 return {std::nullopt, QStringLiteral("--out-dir には出力先のフォルダを指定して下さい。")};
             }
+        } else if (option == "--report") {
+            if (!value(options.ReportFile) || options.ReportFile.empty()) {
+                return {std::nullopt, QStringLiteral("--report には明細表（PDF）のパスを指定して下さい。")};
+            }
         } else if (option == "--list") {
             options.List = true;
         } else if (option == "--all") {
@@ -104,8 +110,11 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
     if (options.All != !options.OutDir.empty()) {
         return {std::nullopt, QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。")};
     }
-    if (!options.List && !options.All && options.OutFile.empty()) {
-        return {std::nullopt, QStringLiteral("--out を指定して下さい。")};
+    if ((options.List || options.All) && !options.ReportFile.empty()) {
+        return {std::nullopt, QStringLiteral("--report は --data または --rec と組み合わせて指定して下さい。")};
+    }
+    if (!options.List && !options.All && options.OutFile.empty() && options.ReportFile.empty()) {
+        return {std::nullopt, QStringLiteral("--out または --report を指定して下さい。")};
     }
     if ((options.List || options.All) && !options.OutFile.empty()) {
         return {std::nullopt, QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。")};

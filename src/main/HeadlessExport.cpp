@@ -15,6 +15,8 @@
 #include "data/TDataInfomation.h"
 #include "data/TDataStatus.h"
 #include "export/ExportStopped.h"
+#include "export/ScheduleAmounts.h"
+#include "export/ScheduleLayouts.h"
 #include "export/ScheduleReview.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/AppIniCreate.h"
@@ -64,6 +66,26 @@ void ShowPageProgress(int done, int total)
         std::fputs("\n", stdout);
     }
     std::fflush(stdout);
+}
+
+// --summary: a header line, a line per schedule the file holds and the total line, tab-separated,
+// the amounts in whole yen as the file writes them.
+QStringList ReviewLines(const ScheduleReview& review)
+{
+    const auto line = [](const QString& form, const TScheduleTotals& totals) {
+        return QStringList{form, QString::number(totals.Rows), QString::fromStdString(TotalText(totals.Cost)),
+                           QString::fromStdString(TotalText(totals.Depreciation)),
+                           QString::fromStdString(TotalText(totals.BookValueEnd))}
+            .join(QChar('\t'));
+    };
+    QStringList lines{QStringLiteral("別表\t行数\t取得価額\t当期償却額\t期末帳簿価額")};
+    for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
+        if (review.Totals(kind).Rows != 0) {
+            lines << line(ScheduleReview::FormName(kind), review.Totals(kind));
+        }
+    }
+    lines << line(QStringLiteral("合計"), review.GrandTotal());
+    return lines;
 }
 
 QString FolderLine(const std::string& folder)
@@ -342,18 +364,57 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
         m_dataSetOpen = false;
         return Failed;
     }
-    Outcome outcome = Written;
-    if (!outFile.empty()) {
+    std::optional<Outcome> outcome;
+    if (m_options.Summary) {
+        outcome = printReview(!outFile.empty());
+    }
+    if (!outcome && !outFile.empty()) {
         m_messages.setExportRunning(true);
         outcome = runExport(outFile);
         m_messages.setExportRunning(false);
     }
-    if (outcome == Written && !m_options.ReportFile.empty()) {
+    if (outcome.value_or(Written) == Written && !m_options.ReportFile.empty()) {
         outcome = writeReport();
     }
     DM().fnAccDatClose(std::string(), 1, 1);
     m_dataSetOpen = false;
-    return outcome;
+    return outcome.value_or(Failed);
+}
+
+std::optional<HeadlessExport::Outcome> HeadlessExport::printReview(bool fileFollows)
+{
+    QString failure;
+    std::optional<ScheduleReview> review;
+    try {
+        review = BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), failure,
+                                     [] { return TerminationSignals::Received() != 0; });
+    } catch (const ExportStopped&) {
+        endRequested(); // says which signal stopped it
+        return Failed;
+    }
+    if (!review) {
+        if (fileFollows) {
+            // The export meets the same failure and reports it on its own road.
+            return std::nullopt;
+        }
+        ShowMessage(MessageKind::Error, failure);
+        return Failed;
+    }
+    PrintLine(stdout, QString());
+    for (const QString& line : ReviewLines(*review)) {
+        PrintLine(stdout, line);
+    }
+    if (fileFollows) {
+        return std::nullopt;
+    }
+    if (review->Empty()) {
+        // The notice the export gives, where the export gives it.
+        m_messages.setExportRunning(true);
+        ShowMessage(MessageKind::Information, QStringLiteral("対象の減価償却資産が登録されていません。\r"));
+        m_messages.setExportRunning(false);
+        return NoAsset;
+    }
+    return Written;
 }
 
 bool HeadlessExport::damageMarkAllows(const std::string& candidate)

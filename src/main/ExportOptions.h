@@ -25,6 +25,8 @@ struct ExportOptions
     // The schedules the file holds (form, rows, three totals) as a table on standard output;
     // with --data or --rec, with or without --out.
     bool Summary = false;
+    // The working paper (PDF) of the data set's schedules; with --data or --rec, with or without --out.
+    std::string ReportFile;
 };
 
 // The options, or the reason they are not usable.

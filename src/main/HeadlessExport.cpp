@@ -22,6 +22,8 @@
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
+#include "report/TWorkingPaperHeader.h"
+#include "report/WorkingPaper.h"
 #include "selection/DataFolderChecks.h"
 #include "selection/DataListTables.h"
 #include "selection/TDataSentakuListCtl.h"
@@ -31,7 +33,9 @@
 #include "util/ShiftJisText.h"
 
 #include <QStringList>
+#include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -47,6 +51,22 @@ void Refuse(const QString& text)
 QString VersionText(const TDataListRec& row)
 {
     return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
+}
+
+// The working paper's pages as they are written, on one line rewritten in place; only on a
+// terminal, so that what a script reads is as without it.
+void ShowPageProgress(int done, int total)
+{
+    static const bool terminal = ::isatty(::fileno(stdout)) == 1;
+    if (!terminal) {
+        return;
+    }
+    const QByteArray line = QStringLiteral("\r明細表を作成しています… %1 / %2 ページ").arg(done).arg(total).toUtf8();
+    std::fputs(line.constData(), stdout);
+    if (done == total) {
+        std::fputs("\n", stdout);
+    }
+    std::fflush(stdout);
 }
 
 // --summary: a header line, a line per schedule the file holds and the total line, tab-separated,
@@ -330,9 +350,12 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
     m_dataSetOpen = true;
     FillRunValues(*m_descriptor);
     m_descriptor->Run().ExportFile = outFile;
-    // Without a file there is no file to name.
-    for (const QString& line :
-         outFile.empty() ? SourceSummaryLines(*m_descriptor) : SummaryLines(*m_descriptor, true)) {
+    QStringList summary = outFile.empty() ? SourceSummaryLines(*m_descriptor) : SummaryLines(*m_descriptor, true);
+    if (!m_options.ReportFile.empty()) {
+        summary << QString() << QStringLiteral("【明細表】")
+                << QStringLiteral(" %1").arg(QString::fromLocal8Bit(m_options.ReportFile.c_str()));
+    }
+    for (const QString& line : summary) {
         PrintLine(stdout, line);
     }
     // The last step before the file is written: a request to end that came while opening is
@@ -346,14 +369,17 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
     if (m_options.Summary) {
         outcome = printReview(!outFile.empty());
     }
-    if (!outcome) {
+    if (!outcome && !outFile.empty()) {
         m_messages.setExportRunning(true);
         outcome = runExport(outFile);
         m_messages.setExportRunning(false);
     }
+    if (outcome.value_or(Written) == Written && !m_options.ReportFile.empty()) {
+        outcome = writeReport();
+    }
     DM().fnAccDatClose(std::string(), 1, 1);
     m_dataSetOpen = false;
-    return *outcome;
+    return outcome.value_or(Failed);
 }
 
 std::optional<HeadlessExport::Outcome> HeadlessExport::printReview(bool fileFollows)
@@ -441,6 +467,47 @@ HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
         return Failed;
     }
     return Failed;
+}
+
+HeadlessExport::Outcome HeadlessExport::writeReport()
+{
+    const ExportStopCheck stop = [] { return TerminationSignals::Received() != 0; };
+    QString failure;
+    std::optional<ScheduleReview> review;
+    try {
+        review = BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), failure, stop);
+    } catch (const ExportStopped&) {
+        endRequested(); // says which signal stopped it
+        return Failed;
+    }
+    if (!review) {
+        ShowMessage(MessageKind::Error, failure);
+        return Failed;
+    }
+    m_messages.setExportRunning(true);
+    if (review->Empty()) {
+        // Only without --out: the export would have given its notice first.
+        ShowMessage(MessageKind::Information, QStringLiteral("対象の減価償却資産が登録されていません。\r"));
+        m_messages.setExportRunning(false);
+        return NoAsset;
+    }
+    const QString path = QString::fromLocal8Bit(m_options.ReportFile.c_str());
+    QString error;
+    const bool written =
+        WriteWorkingPaper(*review, TWorkingPaperHeader::FromAccInfo(), path, error, ShowPageProgress, stop);
+    m_messages.setExportRunning(false);
+    if (!written) {
+        if (stop()) {
+            endRequested();
+        } else {
+            ShowMessage(MessageKind::Error, error);
+        }
+        return Failed;
+    }
+    m_messages.setExportRunning(true);
+    ShowMessage(MessageKind::Information, QStringLiteral("明細表が作成されました。\r%1").arg(path));
+    m_messages.setExportRunning(false);
+    return Written;
 }
 
 int HeadlessExport::listDataSets()

@@ -67,6 +67,9 @@ private:
     // --summary: the review's table on standard output. Nothing when the export is to follow
     // (with a file to write); otherwise the outcome of the run (a failure shown).
     std::optional<Outcome> printReview(bool fileFollows);
+    // --report: the review of the open data set built as the export builds it, and its working paper
+    // written; a failure shown. No depreciable asset is the export's notice.
+    Outcome writeReport();
     int listDataSets();
     int exportAll();
 

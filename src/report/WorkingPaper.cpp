@@ -7,6 +7,7 @@
 #include "export/TXmlSaveDoc.h"
 #include "export/XmlSaveError.h"
 #include "util/AtomicFileWriter.h"
+#include "util/ErrnoText.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -21,7 +22,8 @@ namespace {
 
 constexpr int kResolution = 300;
 
-// What went wrong, by the errno of the failed step, in words an operator can act on.
+// What went wrong, by the errno of the failed step, in words an operator can act on: for the errors
+// a save meets, what it means for the place chosen and what to do; any other in the common words.
 QString FailureText(int error)
 {
     switch (error) {
@@ -41,7 +43,7 @@ QString FailureText(int error)
     case ENAMETOOLONG:
         return QStringLiteral("ファイル名が長すぎます。\r短いファイル名を指定して下さい。");
     default:
-        return QStringLiteral("ファイルを書き込めませんでした（エラー番号 %1）。\r保存先を確かめて下さい。").arg(error);
+        return QStringLiteral("ファイルを書き込めませんでした（%1）。\r保存先を確かめて下さい。").arg(ErrnoText(error));
     }
 }
 

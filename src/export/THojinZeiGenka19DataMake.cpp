@@ -7,15 +7,27 @@
 #include "data/firebird/FbError.h"
 #include "data/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
+#include "export/ScheduleReview.h"
+#include "util/Cp932.h"
 #include "util/MessageService.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace rendo {
 namespace {
 
 constexpr int kMissingAcquisitionDate = 4;
+constexpr int kRowOverflow = 5;
+constexpr std::size_t kProgressEvery = 4096;
+
+// The asset a failed row belongs to, as the operator finds it in the register.
+QString AssetLine(const TSisanRec& asset)
+{
+    const QString kanri = asset.KANRI.empty() ? QStringLiteral("なし") : FromCp932(asset.KANRI);
+    return QStringLiteral("管理番号 %1 「%2」").arg(kanri, FromCp932(asset.MEISYOU));
+}
 
 enum class ColumnType
 {
@@ -53,6 +65,7 @@ ColumnSpec Date(std::string_view name, TDateTime TSisanRec::*member)
     return {name, ColumnType::Date, nullptr, nullptr, member};
 }
 
+const ColumnSpec kKANRI = Text("KANRI", &TSisanRec::KANRI);
 const ColumnSpec kKNAME = Text("KNAME", &TSisanRec::KNAME);
 const ColumnSpec kMEISYOU = Text("MEISYOU", &TSisanRec::MEISYOU);
 const ColumnSpec kSYUTODATE = Date("SYUTODATE", &TSisanRec::SYUTODATE);
@@ -209,6 +222,10 @@ void THojinZeiGenka19DataMake::clearSchedules()
     }
     m_ikkatuTouki.clear();
     m_ikkatuKisokinSum = 0;
+    m_ikkatuRows = 0;
+    if (m_review) {
+        m_review->Clear();
+    }
 }
 
 int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& document)
@@ -222,12 +239,33 @@ int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& document)
 
 int THojinZeiGenka19DataMake::LoadSchedules()
 {
+    QString shown;
+    std::optional<EFirebirdError> lostError;
+    if (readSchedules(shown, lostError) != kStatusFailed) {
+        return m_status;
+    }
+    ShowMessage(MessageKind::Error, shown, mbOK);
+    if (lostError) {
+        // Nothing more can be done through the server: the closing message, and the end.
+        ReportDbError(*lostError, "THojinZeiGenka19DataMake.LoadSchedules", QString());
+    }
+    return m_status;
+}
+
+int THojinZeiGenka19DataMake::ReadSchedules(QString& failureText)
+{
+    std::optional<EFirebirdError> lostError;
+    failureText.clear();
+    return readSchedules(failureText, lostError);
+}
+
+int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFirebirdError>& lostError)
+{
     m_status = kStatusNoAsset;
+    m_rowsRead = 0;
     clearSchedules();
     TDM& dm = DM();
     std::optional<TransactionScope> scope;
-    QString shown;
-    std::optional<EFirebirdError> lostError;
     try {
         scope.emplace(dm.IBTransactionDAT);
         LoadTeigaku();
@@ -237,6 +275,9 @@ int THojinZeiGenka19DataMake::LoadSchedules()
         LoadIkkatu();
         LoadLease();
         scope->commit();
+        if (m_progress) {
+            m_progress(m_rowsRead);
+        }
         return m_status;
     } catch (const ExportStopped&) {
         // Asked to stop: no message, nothing kept; the caller says why.
@@ -262,11 +303,6 @@ int THojinZeiGenka19DataMake::LoadSchedules()
     }
     clearSchedules();
     m_status = kStatusFailed;
-    ShowMessage(MessageKind::Error, shown, mbOK);
-    if (lostError) {
-        // Nothing more can be done through the server: the closing message, and the end.
-        ReportDbError(*lostError, "THojinZeiGenka19DataMake.LoadSchedules", QString());
-    }
     return m_status;
 }
 
@@ -288,21 +324,42 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
     }
     query.open();
     const SisanReader reader(query, plan.columns);
-    TGenkaSchedule& rows = schedule(plan.kind);
     m_asset = TSisanRec();
+    std::size_t rowCount = 0;
     while (!query.eof()) {
         ExportStopped::ThrowIfRequested(m_stopCheck);
         reader.read(m_asset);
+        makeOneRow(plan, makeRow);
+        ++rowCount;
+        if (m_progress && ++m_rowsRead % kProgressEvery == 0) {
+            m_progress(m_rowsRead);
+        }
+        query.next();
+    }
+    query.close();
+    if (rowCount != 0) {
+        m_status = kStatusRows;
+    }
+}
+
+void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow)
+{
+    try {
         if (plan.checksAcquisitionDate && m_asset.SYUTODATE == 0) {
             throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
         }
         makeRow(m_asset, m_values);
-        rows.AddRow(m_values);
-        query.next();
-    }
-    query.close();
-    if (!rows.Empty()) {
-        m_status = kStatusRows;
+        if (m_keepRows) {
+            schedule(plan.kind).AddRow(m_values);
+        }
+        if (m_review) {
+            m_review->Add(plan.kind, m_asset, m_values);
+        }
+    } catch (const EDataExportError& error) {
+        throw EDataExportError(error.message() + QStringLiteral("\r") + AssetLine(m_asset), error.code(),
+                               error.detail());
+    } catch (const std::overflow_error&) {
+        throw EDataExportError(QStringLiteral("金額が大きすぎて計算できません。\r") + AssetLine(m_asset), kRowOverflow);
     }
 }
 
@@ -310,7 +367,7 @@ void THojinZeiGenka19DataMake::LoadTeigaku()
 {
     static const LoaderPlan kSpec{kKindTeigaku,
                                   {"WHERE KS.GSHOUHOU=1"},
-                                  {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
+                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
                                    kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
                                    kSYOUKIKANEND},
                                   true,
@@ -324,9 +381,10 @@ void THojinZeiGenka19DataMake::LoadTeiritu()
 {
     static const LoaderPlan kSpec{kKindTeiritu,
                                   {"WHERE KS.GSHOUHOU=2"},
-                                  {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
-                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
-                                   kSYOUKIKANEND, kKAITEI, kKAITEI_INPUT, kISINP, kTEIRITU250, kTEIRITU200, kCHOSEI},
+                                  {kKANRI,        kKNAME,         kMEISYOU,      kSYUTODATE,    kTAIYOUYY,
+                                   kSYUTOKIN,     kKISOKIN,       kSYOURITU,     kFUTUSYOUKIN,  kWARISYOUKIN,
+                                   kSYOUKINKEI,   kMATUMISYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND, kKAITEI,
+                                   kKAITEI_INPUT, kISINP,         kTEIRITU250,   kTEIRITU200,   kCHOSEI},
                                   true,
                                   false};
     runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
@@ -339,7 +397,7 @@ void THojinZeiGenka19DataMake::LoadKintou()
     static const LoaderPlan kSpec{
         kKindKintou,
         {"WHERE KS.GSHOUHOU=3"},
-        {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+        {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
         true,
         false};
     runLoader(kSpec, MakeKintouRow);
@@ -349,7 +407,7 @@ void THojinZeiGenka19DataMake::LoadShougaku()
 {
     static const LoaderPlan kSpec{kKindShougaku,
                                   {"WHERE (KS.GSHOUHOU=5)", "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)"},
-                                  {kKNAME, kMEISYOU, kSYUTODATE, kSYUTOKIN},
+                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN},
                                   true,
                                   true};
     runLoader(kSpec, MakeShougakuRow);
@@ -358,25 +416,31 @@ void THojinZeiGenka19DataMake::LoadShougaku()
 void THojinZeiGenka19DataMake::LoadIkkatu()
 {
     static const LoaderPlan kSpec{
-        kKindIkkatu, {"WHERE KS.GSHOUHOU=4"}, {kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND}, false, false};
+        kKindIkkatu,
+        {"WHERE KS.GSHOUHOU=4"},
+        {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+        false,
+        false};
     m_ikkatuKisokinSum = 0;
+    m_ikkatuRows = 0;
     runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
         MakeIkkatuRow(asset, values);
         m_ikkatuKisokinSum += asset.KISOKIN;
+        ++m_ikkatuRows;
     });
-    if (!schedule(kKindIkkatu).Empty()) {
+    if (m_ikkatuRows != 0) {
         MakeIkkatuTouki(m_ikkatuKisokinSum, m_kikan, m_ikkatuTouki);
     }
 }
 
 void THojinZeiGenka19DataMake::LoadLease()
 {
-    static const LoaderPlan kSpec{
-        kKindLease,
-        {"WHERE KS.GSHOUHOU=6"},
-        {kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
-        true,
-        false};
+    static const LoaderPlan kSpec{kKindLease,
+                                  {"WHERE KS.GSHOUHOU=6"},
+                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN,
+                                   kSYOUKIKANSTR, kSYOUKIKANEND},
+                                  true,
+                                  false};
     runLoader(kSpec, MakeLeaseRow);
 }
 

@@ -4,11 +4,13 @@
 #include "TGenkaKikanRec.h"
 #include "TGenkaSchedule.h"
 #include "TSisanRec.h"
+#include "data/firebird/FbError.h"
 #include "export/ExportStopped.h"
 #include "export/TXmlSaveDoc.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 namespace rendo {
 
 class FbStatement;
+class ScheduleReview;
 
 // The depreciation schedule builder: reads the depreciable assets of the open data set
 // (KS_SISAN with the account names of KAMOKUMST, through the shared query IBQACC1 in
@@ -48,8 +51,12 @@ public:
     virtual int MakeData(TXmlSaveDoc& document);
 
     // The reading half of MakeData: the rows of the register, without a document. A failure
-    // is shown, leaves every schedule empty and gives kStatusFailed.
+    // is shown, leaves every schedule empty and gives kStatusFailed. A failure of one asset's
+    // row names the asset (management number and name) on a line of its own.
     int LoadSchedules();
+    // The same, with nothing shown: on failure the message LoadSchedules would show is in
+    // failureText, and a lost connection is not reported (the caller's next call meets it).
+    int ReadSchedules(QString& failureText);
     // The writing half: "DATA" under the document element, with every schedule that has rows.
     void WriteSchedules(TXmlSaveDoc& document) const;
 
@@ -57,6 +64,14 @@ public:
     // is raised with nothing shown: the reading half leaves every schedule empty and its
     // transaction ended, the writing half leaves the document part-written (not to be saved).
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
+    // Given every row as it is made, with its asset, in the file's order; it is cleared when
+    // reading starts and after a failure. Null: none. Not owned.
+    void SetReview(ScheduleReview* review) { m_review = review; }
+    // False: the rows are made (and given to the review) but not kept, so Schedule() stays
+    // empty and WriteSchedules writes no schedule; the status still counts them.
+    void SetKeepRows(bool keep) { m_keepRows = keep; }
+    // Told the number of rows read so far, every few thousand rows and at the end.
+    void SetProgress(std::function<void(std::size_t)> progress) { m_progress = std::move(progress); }
 
     int Status() const { return m_status; }
     const TGenkaSchedule& Schedule(int kind) const;
@@ -76,7 +91,10 @@ private:
     using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
     struct LoaderPlan;
 
+    int readSchedules(QString& failureText, std::optional<EFirebirdError>& lostError);
     void runLoader(const LoaderPlan& plan, const RowMaker& makeRow);
+    // One row of the current asset: the date check, the row, the store and the review.
+    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow);
     TGenkaSchedule& schedule(int kind);
     void clearSchedules();
 
@@ -85,7 +103,12 @@ private:
     std::array<TGenkaSchedule, 6> m_schedules;
     std::vector<std::string> m_ikkatuTouki;
     WideCurrency m_ikkatuKisokinSum = 0;
+    std::size_t m_ikkatuRows = 0;
     ExportStopCheck m_stopCheck;
+    ScheduleReview* m_review = nullptr;
+    bool m_keepRows = true;
+    std::function<void(std::size_t)> m_progress;
+    std::size_t m_rowsRead = 0;
     // Reused for every row.
     TSisanRec m_asset;
     std::vector<std::string> m_values;

@@ -12,6 +12,7 @@ namespace rendo {
 // that the schedules read. Texts are CP932; a null value reads as 0 or empty.
 struct TSisanRec
 {
+    std::string KANRI;   // management number, at most 20 bytes
     std::string KNAME;   // account name
     std::string MEISYOU; // asset name, at most 20 bytes
     TDateTime SYUTODATE = 0;

@@ -27,6 +27,7 @@ target_sources(export PRIVATE
     ${rendo_rates_inc}
     ${rendo_schedules_dir}/ScheduleAmounts.cpp ${rendo_schedules_dir}/ScheduleAmounts.h
     ${rendo_schedules_dir}/ScheduleLayouts.cpp ${rendo_schedules_dir}/ScheduleLayouts.h
+    ${rendo_schedules_dir}/ScheduleReview.cpp ${rendo_schedules_dir}/ScheduleReview.h
     ${rendo_schedules_dir}/ScheduleRows.cpp ${rendo_schedules_dir}/ScheduleRows.h
     ${rendo_schedules_dir}/TGenkaKikanRec.cpp ${rendo_schedules_dir}/TGenkaKikanRec.h
     ${rendo_schedules_dir}/TGenkaSchedule.cpp ${rendo_schedules_dir}/TGenkaSchedule.h

@@ -9,6 +9,7 @@
 #include "export/EDataExportError.h"
 #include "export/ExportStopped.h"
 #include "export/ScheduleLayouts.h"
+#include "export/ScheduleReview.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "export/TXmlSaveDoc.h"
 #include "util/Cp932.h"
@@ -275,7 +276,8 @@ TEST_F(ScheduleBuilderTest, SmallAmountAssetsAreThoseAcquiredWithinTheYear)
 
 TEST_F(ScheduleBuilderTest, AMissingAcquisitionDateStopsTheReadExceptForLumpSumAssets)
 {
-    const QString stopped = QStringLiteral("例外エラー\r取得年月が設定されていません。\r\r");
+    // The second line names the asset: its management number and name.
+    const QString stopped = QStringLiteral("例外エラー\r取得年月が設定されていません。\r管理番号 B 「ASSET」\r\r");
     // Small-amount assets are chosen by their date, so only a stored day 0 reaches the check.
     TGenkaKikanRec fromDayZero = TGenkaKikanRec::FromAccInfo();
     fromDayZero.Kishu = EncodeDate(1899, 12, 1);
@@ -303,6 +305,12 @@ TEST_F(ScheduleBuilderTest, AMissingAcquisitionDateStopsTheReadExceptForLumpSumA
             for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
                 EXPECT_TRUE(builder.Schedule(kind).Empty()) << kind;
             }
+            // The review gets the same text, with nothing shown.
+            m_messages.clear();
+            QString error;
+            EXPECT_FALSE(BuildScheduleReview(fromDayZero, error));
+            EXPECT_EQ(error, stopped);
+            EXPECT_TRUE(m_messages.shown().empty());
         } else {
             EXPECT_EQ(status, THojinZeiGenka19DataMake::kStatusRows);
             EXPECT_TRUE(m_messages.shown().empty());

@@ -5,6 +5,7 @@ rendo_add_test(schedule_tests
         DecliningBalanceRatesTest.cpp
         ScheduleAmountsTest.cpp
         ScheduleBuilderTest.cpp
+        ScheduleReviewTest.cpp
         ScheduleRowsTest.cpp
     USES support export pugixml::pugixml
     DEFINITIONS RENDO_RATES_TSV="${PROJECT_SOURCE_DIR}/src/export/declining_balance_rates.tsv")

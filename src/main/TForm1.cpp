@@ -7,6 +7,7 @@
 #include "LinkMemoSettings.h"
 #include "ProgramStartup.h"
 #include "TDataSetOpener.h"
+#include "TerminationSignals.h"
 #include "WizardConditionsPage.h"
 #include "WizardDataPage.h"
 #include "WizardFilePage.h"
@@ -22,6 +23,7 @@
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
+#include "export/ScheduleReview.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/TLogonBox.h"
 #include "platform/CallerWindowClient.h"
@@ -375,6 +377,31 @@ void TForm1::BuildSummary()
         page.ExportFileText = m_filePage->FileText();
     }
     m_summaryPage->ShowSummary(BuildSummaryLines(*m_descriptor, page));
+    BuildReview();
+}
+
+void TForm1::BuildReview()
+{
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    progress.SetCaption(QStringLiteral("明細表の集計中"));
+    progress.SetInfoLabel(QStringLiteral("出力される明細表を集計しています…"));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
+    progress.SetCancelBtnShow(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString problem;
+    std::optional<ScheduleReview> review;
+    try {
+        review = RunWithProgress(progress, this, [&problem] {
+            return BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), problem,
+                                       [] { return TerminationSignals::Received() != 0; });
+        });
+    } catch (const ExportStopped&) {
+        // Ending on request: the watch closes the window.
+    } catch (const std::exception& error) {
+        problem = QString::fromUtf8(error.what());
+    }
+    QApplication::restoreOverrideCursor();
+    m_summaryPage->ShowReview(std::move(review), problem);
 }
 
 void TForm1::Wizard1NextClick(QObject*, bool final)

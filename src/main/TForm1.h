@@ -101,6 +101,8 @@ private:
     bool LeavePage4();
     void AdjustPagesForData();
     void BuildSummary();
+    // The review of the schedules on the summary page, read on the worker behind the progress dialog.
+    void BuildReview();
     void RunExport();
     void ShowExportOutcome(const TExportRunOutcome& outcome);
     void Terminate();

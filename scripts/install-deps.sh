@@ -23,6 +23,9 @@ packages=(
   clang-format clang libclang-rt-14-dev
   # benchmark (bench/): peak memory through /usr/bin/time -v
   time
+  # the working paper's tests read the PDF back: pdfinfo, pdftotext, pdffonts (and pdftoppm for
+  # scripts/screenshots.sh)
+  poppler-utils
   # the package and its check (scripts/package-check.sh): cpack's dependency lines, the Debian
   # policy checker, the desktop entry and manual page checkers
   dpkg-dev lintian desktop-file-utils mandoc

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source under src/ includes a header of a folder above its own: dependencies
-# point one way, calendar/util -> platform -> data -> export -> shell -> ui, logon ->
+# point one way, calendar/util -> platform -> data -> export -> report, shell -> ui, logon ->
 # selection -> main (demo, the sample builder, sits beside main). Prints each offending line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,11 +13,12 @@ declare -A allowed=(
     [platform]="calendar util"
     [data]="calendar util platform"
     [export]="calendar util platform data"
+    [report]="calendar util platform data export"
     [ui]="calendar util platform"
     [shell]="calendar util platform data export"
     [logon]="calendar util platform data export shell ui"
     [selection]="calendar util platform data export shell ui logon"
-    [main]="calendar util platform data export shell ui logon selection"
+    [main]="calendar util platform data export report shell ui logon selection"
     [demo]="calendar util platform data export shell main"
 )
 

@@ -18,3 +18,12 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target mirabos-rendo-screenshots progress_clip -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen "$build/tools/mirabos-rendo-screenshots" "$out"
+
+# The first page of the working paper of the sample's first company, as the exporter writes it.
+cmake --build "$build" --target mirabos-rendo-export mirabos-rendo-demo -j "$(nproc)"
+sample=$(mktemp -d)
+trap 'rm -rf "$sample"' EXIT
+"$build/src/demo/mirabos-rendo-demo" --root "$sample/root" >/dev/null
+MBRENDO_ROOT="$sample/root" MBRENDO_PASSWORD=gyKj0F64 \
+  "$build/src/main/mirabos-rendo-export" --operator 10 --rec 1 --report "$sample/paper.pdf" >/dev/null
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$sample/paper.pdf" "$out/40-working-paper"

@@ -22,14 +22,20 @@ QString ExportUsage()
         "使い方:\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server]\n"
         "                       (--data FOLDER | --rec N) [--data-password-env VAR] [--clear-damage]\n"
-        "                       --out FILE\n"
+        "                       [--out FILE] [--summary] [--report FILE.pdf]（一つ以上を指定）\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
         "                       [--data-password-env VAR] [--clear-damage]\n"
         "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
+        "  --summary: 中間ファイルに入る別表ごとの行数と取得価額・当期償却額・期末帳簿価額の合計を\n"
+        "             タブ区切りで標準出力に表示します。--out がなければファイルは作成しません。\n"
+        "  --report: 中間ファイルに入る資産の明細表（A4横のPDF）を作成します。--out がなければ中間ファイルは\n"
+        "            作成しません。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
-        "終了コード: 0 中間ファイルを作成した、1 対象の減価償却資産がない、2 失敗または中止。");
+        "終了コード: 0 指定したファイル（中間ファイル、明細表）を作成した（--out なしの --summary "
+        "では集計を表示した）、"
+        "1 対象の減価償却資産がない、2 失敗または中止。");
 }
 
 ParsedOptions ParseExportOptions(int argc, char** argv)
@@ -84,12 +90,18 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             if (!value(options.OutDir) || options.OutDir.empty()) {
                 return {std::nullopt, QStringLiteral("--out-dir には出力先のフォルダを指定して下さい。")};
             }
+        } else if (option == "--report") {
+            if (!value(options.ReportFile) || options.ReportFile.empty()) {
+                return {std::nullopt, QStringLiteral("--report には明細表（PDF）のパスを指定して下さい。")};
+            }
         } else if (option == "--list") {
             options.List = true;
         } else if (option == "--all") {
             options.All = true;
         } else if (option == "--clear-damage") {
             options.ClearDamage = true;
+        } else if (option == "--summary") {
+            options.Summary = true;
         } else {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }
@@ -104,8 +116,14 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
     if (options.All != !options.OutDir.empty()) {
         return {std::nullopt, QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。")};
     }
-    if (!options.List && !options.All && options.OutFile.empty()) {
-        return {std::nullopt, QStringLiteral("--out を指定して下さい。")};
+    if (options.Summary && (options.List || options.All)) {
+        return {std::nullopt, QStringLiteral("--summary は --data または --rec と組み合わせて指定して下さい。")};
+    }
+    if ((options.List || options.All) && !options.ReportFile.empty()) {
+        return {std::nullopt, QStringLiteral("--report は --data または --rec と組み合わせて指定して下さい。")};
+    }
+    if (!options.List && !options.All && options.OutFile.empty() && !options.Summary && options.ReportFile.empty()) {
+        return {std::nullopt, QStringLiteral("--out、--summary、--report のいずれかを指定して下さい。")};
     }
     if ((options.List || options.All) && !options.OutFile.empty()) {
         return {std::nullopt, QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。")};

@@ -22,6 +22,11 @@ struct ExportOptions
     bool All = false;
     // A data set marked damaged is validated and, when sound, its mark taken back.
     bool ClearDamage = false;
+    // The schedules the file holds (form, rows, three totals) as a table on standard output;
+    // with --data or --rec, with or without --out.
+    bool Summary = false;
+    // The working paper (PDF) of the data set's schedules; with --data or --rec, with or without --out.
+    std::string ReportFile;
 };
 
 // The options, or the reason they are not usable.

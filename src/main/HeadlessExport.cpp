@@ -14,9 +14,15 @@
 #include "data/TDM.h"
 #include "data/TDataInfomation.h"
 #include "data/TDataStatus.h"
+#include "export/ExportStopped.h"
+#include "export/ScheduleAmounts.h"
+#include "export/ScheduleLayouts.h"
+#include "export/ScheduleReview.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
+#include "report/TWorkingPaperHeader.h"
+#include "report/WorkingPaper.h"
 #include "selection/DataFolderChecks.h"
 #include "selection/DataListTables.h"
 #include "selection/TDataSentakuListCtl.h"
@@ -26,7 +32,9 @@
 #include "util/ShiftJisText.h"
 
 #include <QStringList>
+#include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -42,6 +50,42 @@ void Refuse(const QString& text)
 QString VersionText(const TDataListRec& row)
 {
     return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
+}
+
+// The working paper's pages as they are written, on one line rewritten in place; only on a
+// terminal, so that what a script reads is as without it.
+void ShowPageProgress(int done, int total)
+{
+    static const bool terminal = ::isatty(::fileno(stdout)) == 1;
+    if (!terminal) {
+        return;
+    }
+    const QByteArray line = QStringLiteral("\r明細表を作成しています… %1 / %2 ページ").arg(done).arg(total).toUtf8();
+    std::fputs(line.constData(), stdout);
+    if (done == total) {
+        std::fputs("\n", stdout);
+    }
+    std::fflush(stdout);
+}
+
+// --summary: a header line, a line per schedule the file holds and the total line, tab-separated,
+// the amounts in whole yen as the file writes them.
+QStringList ReviewLines(const ScheduleReview& review)
+{
+    const auto line = [](const QString& form, const TScheduleTotals& totals) {
+        return QStringList{form, QString::number(totals.Rows), QString::fromStdString(TotalText(totals.Cost)),
+                           QString::fromStdString(TotalText(totals.Depreciation)),
+                           QString::fromStdString(TotalText(totals.BookValueEnd))}
+            .join(QChar('\t'));
+    };
+    QStringList lines{QStringLiteral("別表\t行数\t取得価額\t当期償却額\t期末帳簿価額")};
+    for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
+        if (review.Totals(kind).Rows != 0) {
+            lines << line(ScheduleReview::FormName(kind), review.Totals(kind));
+        }
+    }
+    lines << line(QStringLiteral("合計"), review.GrandTotal());
+    return lines;
 }
 
 QString FolderLine(const std::string& folder)
@@ -305,7 +349,12 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
     m_dataSetOpen = true;
     FillRunValues(*m_descriptor);
     m_descriptor->Run().ExportFile = outFile;
-    for (const QString& line : SummaryLines(*m_descriptor, true)) {
+    QStringList summary = outFile.empty() ? SourceSummaryLines(*m_descriptor) : SummaryLines(*m_descriptor, true);
+    if (!m_options.ReportFile.empty()) {
+        summary << QString() << QStringLiteral("【明細表】")
+                << QStringLiteral(" %1").arg(QString::fromLocal8Bit(m_options.ReportFile.c_str()));
+    }
+    for (const QString& line : summary) {
         PrintLine(stdout, line);
     }
     // The last step before the file is written: a request to end that came while opening is
@@ -315,12 +364,57 @@ HeadlessExport::Outcome HeadlessExport::exportDataSet(const TDataListRec& row, c
         m_dataSetOpen = false;
         return Failed;
     }
-    m_messages.setExportRunning(true);
-    const Outcome outcome = runExport(outFile);
-    m_messages.setExportRunning(false);
+    std::optional<Outcome> outcome;
+    if (m_options.Summary) {
+        outcome = printReview(!outFile.empty());
+    }
+    if (!outcome && !outFile.empty()) {
+        m_messages.setExportRunning(true);
+        outcome = runExport(outFile);
+        m_messages.setExportRunning(false);
+    }
+    if (outcome.value_or(Written) == Written && !m_options.ReportFile.empty()) {
+        outcome = writeReport();
+    }
     DM().fnAccDatClose(std::string(), 1, 1);
     m_dataSetOpen = false;
-    return outcome;
+    return outcome.value_or(Failed);
+}
+
+std::optional<HeadlessExport::Outcome> HeadlessExport::printReview(bool fileFollows)
+{
+    QString failure;
+    std::optional<ScheduleReview> review;
+    try {
+        review = BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), failure,
+                                     [] { return TerminationSignals::Received() != 0; });
+    } catch (const ExportStopped&) {
+        endRequested(); // says which signal stopped it
+        return Failed;
+    }
+    if (!review) {
+        if (fileFollows) {
+            // The export meets the same failure and reports it on its own road.
+            return std::nullopt;
+        }
+        ShowMessage(MessageKind::Error, failure);
+        return Failed;
+    }
+    PrintLine(stdout, QString());
+    for (const QString& line : ReviewLines(*review)) {
+        PrintLine(stdout, line);
+    }
+    if (fileFollows) {
+        return std::nullopt;
+    }
+    if (review->Empty()) {
+        // The notice the export gives, where the export gives it.
+        m_messages.setExportRunning(true);
+        ShowMessage(MessageKind::Information, QStringLiteral("対象の減価償却資産が登録されていません。\r"));
+        m_messages.setExportRunning(false);
+        return NoAsset;
+    }
+    return Written;
 }
 
 bool HeadlessExport::damageMarkAllows(const std::string& candidate)
@@ -371,6 +465,47 @@ HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
         return Failed;
     }
     return Failed;
+}
+
+HeadlessExport::Outcome HeadlessExport::writeReport()
+{
+    const ExportStopCheck stop = [] { return TerminationSignals::Received() != 0; };
+    QString failure;
+    std::optional<ScheduleReview> review;
+    try {
+        review = BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), failure, stop);
+    } catch (const ExportStopped&) {
+        endRequested(); // says which signal stopped it
+        return Failed;
+    }
+    if (!review) {
+        ShowMessage(MessageKind::Error, failure);
+        return Failed;
+    }
+    m_messages.setExportRunning(true);
+    if (review->Empty()) {
+        // Only without --out: the export would have given its notice first.
+        ShowMessage(MessageKind::Information, QStringLiteral("対象の減価償却資産が登録されていません。\r"));
+        m_messages.setExportRunning(false);
+        return NoAsset;
+    }
+    const QString path = QString::fromLocal8Bit(m_options.ReportFile.c_str());
+    QString error;
+    const bool written =
+        WriteWorkingPaper(*review, TWorkingPaperHeader::FromAccInfo(), path, error, ShowPageProgress, stop);
+    m_messages.setExportRunning(false);
+    if (!written) {
+        if (stop()) {
+            endRequested();
+        } else {
+            ShowMessage(MessageKind::Error, error);
+        }
+        return Failed;
+    }
+    m_messages.setExportRunning(true);
+    ShowMessage(MessageKind::Information, QStringLiteral("明細表が作成されました。\r%1").arg(path));
+    m_messages.setExportRunning(false);
+    return Written;
 }
 
 int HeadlessExport::listDataSets()

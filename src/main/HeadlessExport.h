@@ -64,6 +64,12 @@ private:
     Outcome exportDataSet(const TDataListRec& row, const std::string& folder, const std::string& registeredPath,
                           const std::string& outFile);
     Outcome runExport(const std::string& outFile);
+    // --summary: the review's table on standard output. Nothing when the export is to follow
+    // (with a file to write); otherwise the outcome of the run (a failure shown).
+    std::optional<Outcome> printReview(bool fileFollows);
+    // --report: the review of the open data set built as the export builds it, and its working paper
+    // written; a failure shown. No depreciable asset is the export's notice.
+    Outcome writeReport();
     int listDataSets();
     int exportAll();
 

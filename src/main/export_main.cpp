@@ -9,11 +9,13 @@
 #include "data/firebird/FbEnvironment.h"
 #include "platform/SystemFolders.h"
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,25 @@ std::optional<QString> OperatorPassword(bool fromStdin)
     return password;
 }
 
+// Qt's own diagnostics are English and meant for developers: they never reach an operator.
+void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The working paper draws with Qt's fonts, which need a GUI application object: made for --report
+// only, on the offscreen platform (the exporter has no windows), so every other run is as before.
+std::unique_ptr<QGuiApplication> ApplicationForFonts(const rendo::ExportOptions& options)
+{
+    if (options.ReportFile.empty()) {
+        return nullptr;
+    }
+    static int argc = 3;
+    static char name[] = "mirabos-rendo-export";
+    static char platformOption[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, platformOption, platform, nullptr};
+    qInstallMessageHandler(DropQtMessages);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int Run(int argc, char** argv)
 {
     using namespace rendo;
@@ -79,6 +100,7 @@ int Run(int argc, char** argv)
         }
     }
 
+    const std::unique_ptr<QGuiApplication> application = ApplicationForFonts(options);
     int status = TEndCode::Failed;
     {
         HeadlessExport job(ProgramFolder() + "/mirabos-rendo-export", options, *password, dataPassword, messages);

@@ -1,0 +1,197 @@
+// The exporter's --summary and its errors that name the asset, run as a process on a sample
+// installation of its own (one test changes a register).
+
+#include "ProgramRunSupport.h"
+#include "SampleInstallation.h"
+#include "TestDatabase.h"
+#include "data/firebird/FbAttachment.h"
+#include "data/firebird/FbStatement.h"
+#include "data/firebird/FbTransaction.h"
+#include "util/Cp932.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+
+namespace rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Per form of the file: its name in the summary, its row element and the items whose sums the
+// three totals are.
+struct FormOfFile
+{
+    const char* code;
+    const char* name;
+    const char* row;
+    const char* items[3];
+};
+const FormOfFile kForms[] = {
+    {"HJK160119",
+     "定額法 (別表十六(一))",
+     "TEIGAKU_MEISAI_19",
+     {"TEIGAKU_MEISAI_19_0700", "TEIGAKU_MEISAI_19_3000", "TEIGAKU_MEISAI_19_1000"}},
+    {"HJK160219",
+     "定率法 (別表十六(二))",
+     "TEIRITU_MEISAI_19",
+     {"TEIRITU_MEISAI_19_0700", "TEIRITU_MEISAI_19_3400", "TEIRITU_MEISAI_19_1000"}},
+    {"HJK160419", "リース (別表十六(四))", "LEASE_MEISAI", {"LEASE_MEISAI_1700", "LEASE_MEISAI_2600", nullptr}},
+    {"HJK160619",
+     "均等償却 (別表十六(六))",
+     "KINTOUSHOUKYAKU_MEISAI",
+     {"KINTOUSHOUKYAKU_MEISAI_0300", "KINTOUSHOUKYAKU_MEISAI_0600", nullptr}},
+    {"HJK160719", "少額 (別表十六(七))", "SHOUGAKU_MEISAI", {"SHOUGAKU_MEISAI_0500", "SHOUGAKU_MEISAI_0700", nullptr}},
+    {"HJK160819", "一括償却 (別表十六(八))", "IKKATU_MEISAI", {"IKKATU_MEISAI_0200", "IKKATU_MEISAI_0400", nullptr}},
+};
+const QString kHeader = QStringLiteral("別表\t行数\t取得価額\t当期償却額\t期末帳簿価額");
+
+// The table the run printed: from the header line to the total line.
+QStringList TableOf(const QString& out)
+{
+    const QStringList lines = out.split(QChar('\n'));
+    const qsizetype start = lines.indexOf(kHeader);
+    QStringList table;
+    for (qsizetype i = start; start >= 0 && i < lines.size(); ++i) {
+        table << lines[i];
+        if (lines[i].startsWith(QStringLiteral("合計\t"))) {
+            break;
+        }
+    }
+    return table;
+}
+
+// The table the file's items give, as the summary prints it.
+QStringList TableOfFile(const std::string& path)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(path.c_str()));
+    QStringList table{kHeader};
+    long long total[4] = {0, 0, 0, 0};
+    for (const FormOfFile& form : kForms) {
+        const pugi::xml_node node = document.child("REPORT").child("DATA").child(form.code);
+        long long sums[4] = {0, 0, 0, 0};
+        for (const pugi::xml_node row : node.children(form.row)) {
+            ++sums[0];
+            for (int i = 0; i < 3; ++i) {
+                sums[i + 1] += form.items[i] ? std::stoll("0" + std::string(row.child_value(form.items[i]))) : 0;
+            }
+        }
+        if (sums[0] == 0) {
+            continue;
+        }
+        QStringList fields{QString::fromUtf8(form.name)};
+        for (int i = 0; i < 4; ++i) {
+            fields << QString::number(sums[i]);
+            total[i] += sums[i];
+        }
+        table << fields.join(QChar('\t'));
+    }
+    table << QStringLiteral("合計\t%1\t%2\t%3\t%4").arg(total[0]).arg(total[1]).arg(total[2]).arg(total[3]);
+    return table;
+}
+
+class ExporterSummaryTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sample = std::make_unique<SampleInstallation>();
+        const RunResult demo = s_sample->build();
+        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    }
+    static void TearDownTestSuite() { s_sample.reset(); }
+
+    static RunResult run(const QStringList& arguments, const std::string& workingFolder = std::string())
+    {
+        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, s_sample->environment(), workingFolder);
+    }
+
+    static void execute(int slot, const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
+    {
+        FbAttachment attachment;
+        attachment.attach(s_sample->slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
+        FbTransaction transaction(attachment);
+        transaction.start();
+        {
+            FbStatement statement(attachment, transaction);
+            statement.setSql(sql);
+            if (bind) {
+                bind(statement);
+            }
+            statement.execute();
+        }
+        transaction.commit();
+    }
+
+    static std::unique_ptr<SampleInstallation> s_sample;
+};
+
+std::unique_ptr<SampleInstallation> ExporterSummaryTest::s_sample;
+
+TEST_F(ExporterSummaryTest, TheSummaryIsTheFilesFiguresWithOrWithoutTheFile)
+{
+    const std::string out = s_sample->path("summary.xml");
+    const RunResult withFile =
+        run({"--operator", "10", "--rec", "1", "--summary", "--out", QString::fromStdString(out)});
+    ASSERT_EQ(withFile.exitCode, 0) << withFile.err.toStdString();
+    EXPECT_TRUE(withFile.err.isEmpty()) << withFile.err.toStdString();
+    const QStringList printed = TableOf(withFile.out);
+    // The sample's register fills all six schedules.
+    EXPECT_EQ(printed.size(), 8) << withFile.out.toStdString();
+    EXPECT_EQ(printed, TableOfFile(out)) << withFile.out.toStdString();
+    EXPECT_TRUE(withFile.out.endsWith(QStringLiteral("中間ファイルが作成されました。\n")));
+
+    // Without --out: the same table, the data named, no file block and nothing written.
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    const RunResult alone = run({"--operator", "10", "--rec", "1", "--summary"}, working.path().toStdString());
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    EXPECT_EQ(TableOf(alone.out), printed);
+    EXPECT_TRUE(alone.out.contains(QStringLiteral(" 会社名        : 見本精機株式会社\n")));
+    EXPECT_FALSE(alone.out.contains(QStringLiteral("【中間ファイル】")));
+    EXPECT_FALSE(alone.out.contains(QStringLiteral("中間ファイルが作成されました。")));
+    EXPECT_TRUE(QDir(working.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // The summary belongs to one data set.
+    const RunResult listed = run({"--operator", "10", "--list", "--summary"});
+    EXPECT_EQ(listed.exitCode, 2);
+    EXPECT_TRUE(
+        listed.err.startsWith(QStringLiteral("--summary は --data または --rec と組み合わせて指定して下さい。\n")))
+        << listed.err.toStdString();
+}
+
+TEST_F(ExporterSummaryTest, AnAssetWithoutAnAcquisitionDateIsNamed)
+{
+    // Slot 2's first straight-line asset loses its date.
+    execute(2, "UPDATE KS_SISAN SET SYUTODATE=NULL WHERE REC=(SELECT FIRST 1 REC FROM KS_SISAN WHERE GSHOUHOU=1 "
+               "ORDER BY KANRI, REC)");
+    execute(2, "UPDATE KS_SISAN SET KANRI='A-001', MEISYOU=:MEISYOU WHERE SYUTODATE IS NULL AND GSHOUHOU=1",
+            [](FbStatement& sql) { sql.param("MEISYOU").setText(ToCp932(QStringLiteral("営業車"))); });
+    const QString named = QStringLiteral("取得年月が設定されていません。\n管理番号 A-001 「営業車」\n");
+    const std::string out = s_sample->path("undated.xml");
+    const struct
+    {
+        const char* what;
+        QStringList arguments;
+    } cases[] = {
+        {"export", {"--operator", "10", "--rec", "2", "--out", QString::fromStdString(out)}},
+        {"summary", {"--operator", "10", "--rec", "2", "--summary"}},
+        {"summary and export", {"--operator", "10", "--rec", "2", "--summary", "--out", QString::fromStdString(out)}},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.what;
+        EXPECT_TRUE(result.err.contains(named)) << c.what << ": " << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains(kHeader)) << c.what;
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
+}
+
+} // namespace
+} // namespace rendo

@@ -18,11 +18,13 @@
 #include "main/ReviewAssetsModel.h"
 #include "main/ScheduleReviewModel.h"
 #include "main/WizardProgram.h"
+#include "report/TWorkingPaperHeader.h"
 #include "util/Currency.h"
 
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStackedWidget>
 #include <chrono>
 #include <filesystem>
@@ -96,6 +98,18 @@ std::vector<QStringList> Shown(const QAbstractItemModel& model)
         lines.push_back(line);
     }
     return lines;
+}
+
+// The standard output of a tool of the PDF tools, UTF-8; empty when it failed.
+QString ToolOutput(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << ": " << process.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 class WizardReviewTest : public WizardWindowTest
@@ -286,6 +300,52 @@ TEST_F(WizardReviewTest, ALargeRegisterIsReviewedQuicklyAndItsGridOpensAtOnce)
     std::cout << "review of " << review.Review()->GrandTotal().Rows << " assets: " << ms(started, reviewed)
               << " ms; grid of " << review.Review()->Totals(review.KindAt(largest)).Rows << " rows shown after "
               << ms(opening, *shown) << " ms\n";
+}
+
+TEST_F(WizardReviewTest, SaveButtonWritesTheWorkingPaperWhereTheOperatorChose)
+{
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page5"));
+    const auto& review = static_cast<const ScheduleReviewModel&>(*reviewGrid()->model());
+
+    // A folder that does not exist: the paper's own message, no file.
+    const QString nowhere = QString::fromStdString(outputFile("no-such-folder/paper.pdf"));
+    m_input.answerSaveFile(nowhere);
+    QTest::mouseClick(child<QPushButton>("btnSaveWorkingPaper"), Qt::LeftButton);
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().kind, MessageKind::Error);
+    EXPECT_TRUE(m_messages.shown().front().text.contains(nowhere)) << told();
+    EXPECT_FALSE(std::filesystem::exists(nowhere.toStdString()));
+
+    m_messages.clear();
+    const QString path = QString::fromStdString(outputFile("paper.pdf"));
+    m_input.answerSaveFile(path);
+    QTest::mouseClick(child<QPushButton>("btnSaveWorkingPaper"), Qt::LeftButton);
+    ASSERT_EQ(m_input.saveFileRequests().size(), 2u);
+    const SaveFileRequest& request = m_input.saveFileRequests().back();
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("pdf"));
+    EXPECT_EQ(request.fileName, WorkingPaperFileName(TWorkingPaperHeader::FromAccInfo()));
+    EXPECT_TRUE(request.fileName.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(request.initialFolder, m_output.path());
+    ASSERT_EQ(m_messages.shown().size(), 1u) << told();
+    EXPECT_EQ(m_messages.shown().front().text, QStringLiteral("明細表を保存しました。\r%1\r").arg(path));
+
+    const QString info = ToolOutput(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QStringLiteral("Page size:"))) << info.toStdString();
+    const QString text =
+        ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("見本精機株式会社")));
+    for (int row = 0; row + 1 < review.rowCount(); ++row) {
+        const int kind = review.KindAt(row);
+        EXPECT_TRUE(text.contains(ScheduleReview::FormName(kind))) << kind;
+        EXPECT_TRUE(text.contains(review.index(row, ScheduleReviewModel::ColCost).data().toString())) << kind;
+        for (const TReviewAsset& asset : review.Review()->Assets(kind)) {
+            EXPECT_TRUE(text.contains(asset.Kanri)) << asset.Kanri.toStdString();
+        }
+    }
+    // Still on the summary: the paper is no step of the export.
+    EXPECT_EQ(page(), QStringLiteral("page5"));
+    EXPECT_TRUE(m_form->isVisible());
 }
 
 } // namespace

@@ -30,7 +30,7 @@ ReviewAssetsDialog::ReviewAssetsDialog(const QString& formName, const std::vecto
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->hide();
-    const int widths[ReviewAssetsModel::ColumnCount] = {100, 200, 110, 120, 70, 100, 100, 100};
+    const int widths[ReviewAssetsModel::ColumnCount] = {90, 180, 110, 110, 60, 100, 100, 100};
     for (int column = 0; column < ReviewAssetsModel::ColumnCount; ++column) {
         grid->setColumnWidth(column, widths[column]);
     }

@@ -30,12 +30,7 @@ QString GroupedDigits(Magnitude value)
 
 QString YenText(WideCurrency amount)
 {
-    const bool negative = amount < 0;
-    // Unsigned, so that the most negative amount still turns positive.
-    const Magnitude magnitude = negative ? static_cast<Magnitude>(-(amount + 1)) + 1u : static_cast<Magnitude>(amount);
-    const Magnitude yen = magnitude / static_cast<Magnitude>(kCurrencyScale);
-    const QString digits = GroupedDigits(yen);
-    return negative && yen != 0u ? QChar('-') + digits : digits;
+    return GroupedYenText(amount);
 }
 
 QString CountText(std::size_t count)

@@ -13,7 +13,7 @@
 namespace rendo {
 namespace {
 
-TEST(ReviewModelsTest, YenTextIsWholeYenWithSeparators)
+TEST(ReviewModelsTest, YenTextIsTheFilesWholeYenWithSeparators)
 {
     struct Case
     {
@@ -26,10 +26,10 @@ TEST(ReviewModelsTest, YenTextIsWholeYenWithSeparators)
         {999 * kCurrencyScale, "999"},
         {1000 * kCurrencyScale, "1,000"},
         {-1234567 * kCurrencyScale, "-1,234,567"},
-        {-4000, "0"},                              // a fraction alone is no yen, and no sign
-        {12345 * kCurrencyScale + 9999, "12,345"}, // the fraction is dropped
-        {most * 1000, "922,337,203,685,477,580"},  // beyond 64 bits
-        {-most * 1000 - 1, "-922,337,203,685,477,580"},
+        {-4000, "0"},                              // less than half a yen is no yen, and no sign
+        {12345 * kCurrencyScale + 9999, "12,346"}, // rounded as the file rounds its totals
+        {most * 1000, "922,337,203,685,477,581"},  // beyond 64 bits
+        {-most * 1000 - 1, "-922,337,203,685,477,581"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(YenText(c.amount), QString::fromLatin1(c.text)) << c.text;

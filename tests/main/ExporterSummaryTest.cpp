@@ -2,7 +2,7 @@
 // installation of its own (one test changes a register).
 
 #include "ProgramRunSupport.h"
-#include "SampleInstallation.h"
+#include "SampleInstallationSuite.h"
 #include "TestDatabase.h"
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
@@ -96,47 +96,22 @@ QStringList TableOfFile(const std::string& path)
     return table;
 }
 
-class ExporterSummaryTest : public ::testing::Test
+class ExporterSummaryTest : public SampleInstallationSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sample = std::make_unique<SampleInstallation>();
-        const RunResult demo = s_sample->build();
-        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
-    }
-    static void TearDownTestSuite() { s_sample.reset(); }
-
     static RunResult run(const QStringList& arguments, const std::string& workingFolder = std::string())
     {
-        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, s_sample->environment(), workingFolder);
+        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, Sample().environment(), workingFolder);
     }
-
     static void execute(int slot, const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
     {
-        FbAttachment attachment;
-        attachment.attach(s_sample->slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
-        FbTransaction transaction(attachment);
-        transaction.start();
-        {
-            FbStatement statement(attachment, transaction);
-            statement.setSql(sql);
-            if (bind) {
-                bind(statement);
-            }
-            statement.execute();
-        }
-        transaction.commit();
+        Sample().execute(slot, sql, bind);
     }
-
-    static std::unique_ptr<SampleInstallation> s_sample;
 };
-
-std::unique_ptr<SampleInstallation> ExporterSummaryTest::s_sample;
 
 TEST_F(ExporterSummaryTest, TheSummaryIsTheFilesFiguresWithOrWithoutTheFile)
 {
-    const std::string out = s_sample->path("summary.xml");
+    const std::string out = Sample().path("summary.xml");
     const RunResult withFile =
         run({"--operator", "10", "--rec", "1", "--summary", "--out", QString::fromStdString(out)});
     ASSERT_EQ(withFile.exitCode, 0) << withFile.err.toStdString();
@@ -185,7 +160,7 @@ TEST_F(ExporterSummaryTest, AnAssetWithoutAnAcquisitionDateIsNamed)
     execute(2, "UPDATE KS_SISAN SET KANRI='A-001', MEISYOU=:MEISYOU WHERE SYUTODATE IS NULL AND GSHOUHOU=1",
             [](FbStatement& sql) { sql.param("MEISYOU").setText(ToCp932(QStringLiteral("営業車"))); });
     const QString named = QStringLiteral("取得年月が設定されていません。\n管理番号 A-001 「営業車」\n");
-    const std::string out = s_sample->path("undated.xml");
+    const std::string out = Sample().path("undated.xml");
     const struct
     {
         const char* what;

@@ -5,7 +5,7 @@
 // and a register without assets write no file.
 
 #include "ProgramRunSupport.h"
-#include "SampleInstallation.h"
+#include "SampleInstallationSuite.h"
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
@@ -42,28 +42,20 @@ QString WithSeparators(const QString& digits)
     return text;
 }
 
-class ReportExporterTest : public ::testing::Test
+class ReportExporterTest : public SampleInstallationSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sample = std::make_unique<SampleInstallation>();
-        const RunResult demo = s_sample->build();
-        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
-    }
-    static void TearDownTestSuite() { s_sample.reset(); }
-
     static RunResult run(const QStringList& arguments)
     {
-        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, s_sample->environment());
+        return RunProgram(RENDO_EXPORT_PROGRAM, arguments, Sample().environment());
     }
-    static QString path(const std::string& name) { return QString::fromStdString(s_sample->path(name)); }
+    static QString path(const std::string& name) { return QString::fromStdString(Sample().path(name)); }
 
     // The register's management numbers by asset name, of the company database of a slot.
     static std::multimap<QString, QString> numbersByName(int slot)
     {
         FbAttachment attachment;
-        attachment.attach(s_sample->slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
+        attachment.attach(Sample().slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
         FbTransaction transaction(attachment);
         transaction.start();
         std::multimap<QString, QString> numbers;
@@ -80,11 +72,7 @@ protected:
         transaction.commit();
         return numbers;
     }
-
-    static std::unique_ptr<SampleInstallation> s_sample;
 };
-
-std::unique_ptr<SampleInstallation> ReportExporterTest::s_sample;
 
 TEST_F(ReportExporterTest, ThePaperHoldsTheFilesSchedulesAssetsAndTotalsOnLabelledPages)
 {
@@ -222,7 +210,7 @@ TEST_F(ReportExporterTest, APaperAloneOrNoneAsTheRunAllows)
     }
     EXPECT_FALSE(fs::exists(path("no-such-folder").toStdString()));
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
-        EXPECT_FALSE(fs::exists(s_sample->path(name))) << name;
+        EXPECT_FALSE(fs::exists(Sample().path(name))) << name;
     }
 }
 

@@ -1,5 +1,9 @@
 #include "SampleInstallation.h"
 
+#include "data/firebird/FbAttachment.h"
+#include "data/firebird/FbStatement.h"
+#include "data/firebird/FbTransaction.h"
+
 #include <cstdio>
 
 namespace rendo {
@@ -34,6 +38,23 @@ QProcessEnvironment SampleInstallation::environment(const char* password) const
         environment.remove(QStringLiteral("MBRENDO_PASSWORD"));
     }
     return environment;
+}
+
+void SampleInstallation::execute(int slot, const std::string& sql, const std::function<void(FbStatement&)>& bind) const
+{
+    FbAttachment attachment;
+    attachment.attach(slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
+    FbTransaction transaction(attachment);
+    transaction.start();
+    {
+        FbStatement statement(attachment, transaction);
+        statement.setSql(sql);
+        if (bind) {
+            bind(statement);
+        }
+        statement.execute();
+    }
+    transaction.commit();
 }
 
 } // namespace rendo

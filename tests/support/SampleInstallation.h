@@ -5,9 +5,12 @@
 
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 namespace rendo {
+
+class FbStatement;
 
 // A sample installation made as a user makes one, by running the demo builder
 // (RENDO_DEMO_PROGRAM) into the folder "root" of a temporary folder, for tests that run the
@@ -35,6 +38,10 @@ public:
     // The environment of a run on the installation: this process's, with MBRENDO_ROOT at the root
     // and MBRENDO_PASSWORD set to the password (left out when null).
     QProcessEnvironment environment(const char* password = kAdminPassword) const;
+
+    // Runs one statement on a data set's company database, in a transaction of its own that is
+    // committed; bind sets its parameters.
+    void execute(int slot, const std::string& sql, const std::function<void(FbStatement&)>& bind = {}) const;
 
 private:
     TestDatabase m_folder;

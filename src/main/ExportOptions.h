@@ -22,6 +22,8 @@ struct ExportOptions
     bool All = false;
     // A data set marked damaged is validated and, when sound, its mark taken back.
     bool ClearDamage = false;
+    // --check: the installation is looked at (InstallationCheck) and nothing else is done.
+    bool Check = false;
 };
 
 // The options, or the reason they are not usable.

@@ -107,6 +107,10 @@ bool HeadlessExport::logOn()
     const TLogon::Outcome outcome = logon.OKBtnClick(
         m_options.ClientServer, QString::fromStdString(m_options.OperatorCodeText), m_operatorPassword);
     if (outcome.modalResult != mrOk) {
+        // The system database or the server could not be reached: the check says which part is wrong.
+        if (m_options.OperatorCode >= 10 && !DM().IBDatabaseDEF.isConnected()) {
+            PrintLine(stderr, QStringLiteral("インストールの状態は mirabos-rendo-export --check で確認できます。"));
+        }
         return false;
     }
     m_loggedOn = true;

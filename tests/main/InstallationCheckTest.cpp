@@ -89,6 +89,18 @@ TEST_F(InstallationCheckTest, AGoodInstallationIsAllOkAndAnOpenRunFolderIsOnlyTo
     EXPECT_FALSE(run.out.contains(QString::fromLatin1(kAdminPassword)));
 }
 
+TEST_F(InstallationCheckTest, AnExportThatCannotConnectPointsToTheCheck)
+{
+    ASSERT_TRUE(fs::remove(homeFolder() + "/data/vxaccdef.fdb"));
+    QProcessEnvironment environment = m_sample.environment();
+    environment.remove(QStringLiteral("FIREBIRD_LOCK"));
+    const RunResult run = RunProgram(RENDO_EXPORT_PROGRAM, {"--operator", "10", "--list"}, environment);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ログイン処理に失敗しました。"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.trimmed().endsWith(QStringLiteral("mirabos-rendo-export --check で確認できます。")))
+        << run.err.toStdString();
+}
+
 struct BrokenInstallation
 {
     const char* name;

@@ -39,7 +39,9 @@ struct CheckLine
 // logged on. Where the start-up would make or mend something, the line says what it would do.
 // The database engine gets a lock folder of its own outside the installation, removed at the
 // end; opening the system database is the only touch of the installation (the engine counts
-// attachments in the file's header, so its time changes as with any program that reads it).
+// attachments in the file's header, so its time changes as with any program that reads it), and
+// with a database server, reading a data set's state through the data list, which attaches its
+// database on the server as the data selection does.
 class InstallationCheck
 {
 public:

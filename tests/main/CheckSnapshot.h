@@ -2,7 +2,9 @@
 
 // A listing of everything under a folder with its kind, modes, owner, size and time, to show
 // that a run made or changed nothing there. The system database's time is left out: the engine
-// counts attachments in the file's header, so opening it at all changes the time.
+// counts attachments in the file's header, so opening it at all changes the time. With
+// everyDatabase, so are the times of the company databases (a client reads a data set's state
+// by attaching its database on the server, as the data selection does).
 
 #include <filesystem>
 #include <sstream>
@@ -11,7 +13,7 @@
 
 namespace rendo {
 
-inline std::string CheckSnapshot(const std::string& root)
+inline std::string CheckSnapshot(const std::string& root, bool everyDatabase = false)
 {
     namespace fs = std::filesystem;
     std::ostringstream listing;
@@ -24,7 +26,9 @@ inline std::string CheckSnapshot(const std::string& root)
             continue;
         }
         listing << path << ' ' << std::oct << st.st_mode << std::dec << ' ' << st.st_uid << ' ' << st.st_size;
-        if (it->path().filename() != "vxaccdef.fdb") {
+        const bool opened =
+            it->path().filename() == "vxaccdef.fdb" || (everyDatabase && it->path().extension() == ".fdb");
+        if (!opened) {
             listing << ' ' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec;
         }
         listing << '\n';

@@ -15,8 +15,6 @@ namespace rendo {
 
 namespace {
 
-constexpr int kDataVersionMajor = 15;
-
 std::string upperAscii(std::string text)
 {
     for (char& c : text) {
@@ -96,6 +94,11 @@ void addPattern(TXmlSaveDoc& document, TXmlSaveDoc::Element basic)
 
 } // namespace
 
+std::string RequiredProductVersion()
+{
+    return std::to_string(kDataVersionMajor) + ".0.0";
+}
+
 TComDataExport::TComDataExport(const std::string& programPath, int callerParameter, const std::string& exportFile,
                                const TProductKeys& keys, const TLinkKind& kind, const MachineLayout& layout)
     : m_programFileName(upperAscii(std::filesystem::path(programPath).filename().string())),
@@ -113,7 +116,7 @@ TComDataExport::TComDataExport(const std::string& programPath, int callerParamet
     m_productName = ProductRegistryValue(registry, keys.MakerRegKey, keys.ProductRegKey, "Product", kDataVersionMajor);
     m_productVersion =
         ProductRegistryValue(registry, keys.MakerRegKey, keys.ProductRegKey, "Version", kDataVersionMajor);
-    m_requiredVersion = std::to_string(kDataVersionMajor) + ".0.0";
+    m_requiredVersion = RequiredProductVersion();
 
     m_title = QStringLiteral("グループ通算のミラボス（令和04年度版 以降） from ") + FromCp932(m_productName) +
               QStringLiteral("（減価償却）");

@@ -13,6 +13,12 @@ namespace rendo {
 
 class TXmlSaveDoc;
 
+// The major of the data version this program handles; the product's registry entry is looked up
+// by it, and older data and products are refused.
+inline constexpr int kDataVersionMajor = 15;
+// The oldest version of the installed product that the program works with ("15.0.0").
+std::string RequiredProductVersion();
+
 // Values of "AppInfo.ini" that the descriptor needs, as read (CP932 bytes).
 struct TProductKeys
 {

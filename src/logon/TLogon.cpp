@@ -1,6 +1,7 @@
 #include "TLogon.h"
 
 #include "AppIniCreate.h"
+#include "ServerFileProcedures.h"
 #include "data/DbErrorLog.h"
 #include "data/FbErrorText.h"
 #include "data/SharedSettings.h"
@@ -128,20 +129,11 @@ bool TLogon::serverFileProceduresWork()
     // A client asks the server for every file operation on the server's folders. A server
     // without the procedures, or whose engine cannot load their module, would fail each of
     // them in turn, and the data sets would look missing: one look now, one clear report.
-    static const char* const kCalls[] = {
-        "SELECT WBOOL FROM DIRECTORYTEST('DEXIST',:FILEPATH1)",
-        "SELECT WBOOL FROM FILEOPERATION('FEXIST',:FILEPATH1,'')",
-        "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:FILEPATH1)",
-    };
     TDM& dm = DM();
     try {
         TransactionScope scope(dm.IBTransactionDEF);
-        FbStatement query(dm.IBDatabaseDEF, dm.IBTransactionDEF);
-        for (const char* call : kCalls) {
-            query.setSql(call);
-            query.param("FILEPATH1").setText(Shared().SystemDataFolder);
-            query.open();
-            query.close();
+        for (const ServerFileProcedure& procedure : ServerFileProcedures()) {
+            CallServerFileProcedure(dm.IBDatabaseDEF, dm.IBTransactionDEF, procedure, Shared().SystemDataFolder);
         }
         scope.commit();
         return true;

@@ -26,11 +26,14 @@ QString ExportUsage()
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --list\n"
         "  mirabos-rendo-export --operator CODE [--password-stdin] [--client-server] --all --out-dir DIR\n"
         "                       [--data-password-env VAR] [--clear-damage]\n"
+        "  mirabos-rendo-export --check [--client-server]\n"
         "  --clear-damage: 破損の状態のデータを検証し、問題がなければ状態をクリアして処理します。\n"
         "  --summary: 中間ファイルに入る別表ごとの行数と取得価額・当期償却額・期末帳簿価額の合計を\n"
         "             タブ区切りで標準出力に表示します。--out がなければファイルは作成しません。\n"
         "  --report: 中間ファイルに入る資産の明細表（A4横のPDF）を作成します。--out がなければ中間ファイルは\n"
         "            作成しません。\n"
+        "  --check: インストールの状態を確認し、1項目1行で OK か NG と理由を表示します（何も変更しません。\n"
+        "           うまく動かないときは最初にこれを実行して下さい）。終了コード 0 すべて OK、2 NG がある。\n"
         "\n"
         "オペレータのパスワードは環境変数 MBRENDO_PASSWORD、または --password-stdin で標準入力の1行目から読みます。\n"
         "終了コード: 0 指定したファイル（中間ファイル、明細表）を作成した（--out なしの --summary "
@@ -102,9 +105,19 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             options.ClearDamage = true;
         } else if (option == "--summary") {
             options.Summary = true;
+        } else if (option == "--check") {
+            options.Check = true;
         } else {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }
+    }
+    if (options.Check) {
+        seen.erase("--check");
+        seen.erase("--client-server");
+        if (!seen.empty()) {
+            return {std::nullopt, QStringLiteral("--check は --client-server とだけ組み合わせて指定して下さい。")};
+        }
+        return {options, QString()};
     }
     if (!haveOperator) {
         return {std::nullopt, QStringLiteral("--operator を指定して下さい。")};

@@ -27,6 +27,8 @@ struct ExportOptions
     bool Summary = false;
     // The working paper (PDF) of the data set's schedules; with --data or --rec, with or without --out.
     std::string ReportFile;
+    // --check: the installation is looked at (InstallationCheck) and nothing else is done.
+    bool Check = false;
 };
 
 // The options, or the reason they are not usable.

@@ -1,5 +1,6 @@
 #include "HeadlessExport.h"
 
+#include "DataSetEligibility.h"
 #include "ExportFileCheck.h"
 #include "ExportRun.h"
 #include "FixedAnswerInputService.h"
@@ -47,12 +48,6 @@ void Refuse(const QString& text)
     ShowMessage(MessageKind::Error, text);
 }
 
-// The data version as three numbers (the list's version text names the product version).
-QString VersionText(const TDataListRec& row)
-{
-    return QStringLiteral("%1.%2.%3").arg(row.VerMajor).arg(row.VerMinor1).arg(row.VerMinor2);
-}
-
 // The working paper's pages as they are written, on one line rewritten in place; only on a
 // terminal, so that what a script reads is as without it.
 void ShowPageProgress(int done, int total)
@@ -92,39 +87,6 @@ QStringList ReviewLines(const ScheduleReview& review)
 QString FolderLine(const std::string& folder)
 {
     return QStringLiteral("【データフォルダ】%1").arg(FromCp932(TrimZenkaku(folder)));
-}
-
-// Why the wizard's selection would not offer the row, or nothing when it would: the data of a
-// corporation or a medical corporation, of this program's data version, and not a member of
-// consolidated data.
-std::optional<QString> NotOfferedReason(const TDataListRec& row, int major, const std::string& requiredVersion)
-{
-    if (row.DataType != 1 && row.DataType != 3) {
-        QString kind = QStringLiteral("法人・医療法人以外");
-        for (const TDataKindEntry& entry : DataKindTable()) {
-            if (entry.DataType == row.DataType && entry.CodeType == row.CodeType) {
-                kind = entry.Name;
-            }
-        }
-        return QStringLiteral("このデータは%1のデータのため書き出せません。書き出せるのは法人と医療法人のデータです"
-                              "（--list で一覧を表示できます）。")
-            .arg(kind);
-    }
-    if (row.VerMajor < major) {
-        return QStringLiteral("このプログラムで処理できるデータバージョンに達していません。\r"
-                              "データバージョン:%1以降のデータを選択して下さい。")
-            .arg(QString::fromStdString(requiredVersion));
-    }
-    if (row.VerMajor != major) {
-        return QStringLiteral("このデータのデータバージョン %1 はこのプログラムでは処理できません。"
-                              "書き出せるのはデータバージョン %2 のデータです（--list で一覧を表示できます）。")
-            .arg(VersionText(row))
-            .arg(major);
-    }
-    if (row.Gassan > TGassanKind::ConsolidatedWithBranches) {
-        return QStringLiteral("合算・分散データの構成データは単独では書き出せません（--list で一覧を表示できます）。");
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -189,6 +151,10 @@ bool HeadlessExport::logOn()
     const TLogon::Outcome outcome = logon.OKBtnClick(
         m_options.ClientServer, QString::fromStdString(m_options.OperatorCodeText), m_operatorPassword);
     if (outcome.modalResult != mrOk) {
+        // The system database or the server could not be reached: the check says which part is wrong.
+        if (m_options.OperatorCode >= 10 && !DM().IBDatabaseDEF.isConnected()) {
+            PrintLine(stderr, QStringLiteral("インストールの状態は mirabos-rendo-export --check で確認できます。"));
+        }
         return false;
     }
     m_loggedOn = true;
@@ -528,7 +494,7 @@ int HeadlessExport::listDataSets()
                                  QString::number(row.Nendo),
                                  FromCp932(row.PeriodText),
                                  QString::fromStdString(row.LocalPath),
-                                 VersionText(row),
+                                 DataVersionText(row),
                                  found == 0 ? QStringLiteral("－") : DataStatusName(rec.Status)};
         PrintLine(stdout, fields.join(QChar('\t')));
         if (endRequested()) {

@@ -3,6 +3,7 @@
 #include "ExportOptions.h"
 #include "HeadlessExport.h"
 #include "HeadlessMessageService.h"
+#include "InstallationCheck.h"
 #include "ProgramVersion.h"
 #include "TEndCode.h"
 #include "TerminationSignals.h"
@@ -86,6 +87,9 @@ int Run(int argc, char** argv)
         return TEndCode::Failed;
     }
     const ExportOptions& options = *parsed.Options;
+    if (options.Check) {
+        return InstallationCheck(ProgramFolder() + "/mirabos-rendo-export", options.ClientServer).run(stdout);
+    }
     const std::optional<QString> password = OperatorPassword(options.PasswordFromStdin);
     if (!password) {
         PrintLine(stderr, QStringLiteral("オペレータのパスワードがありません（環境変数 MBRENDO_PASSWORD または "

@@ -226,13 +226,17 @@ std::string MachineLayout::userTemp() const
 
 std::string MachineLayout::openUserTemp(QString* error) const
 {
-    const std::string path = userTemp();
-    const int fd = openPrivateFolder(path, true, error);
+    const int fd = openUserTempFolder(true, error);
     if (fd < 0) {
         return std::string();
     }
     ::close(fd);
-    return path;
+    return userTemp();
+}
+
+int MachineLayout::openUserTempFolder(bool create, QString* error) const
+{
+    return openPrivateFolder(userTemp(), create, error);
 }
 
 int MachineLayout::openRunFolder(bool create, QString* error) const

@@ -43,6 +43,8 @@ public:
     // real folder of this user that nobody else can enter (narrowed to 0700 when it is
     // ours): files kept there are read back. Empty with the reason otherwise.
     std::string openUserTemp(QString* error) const;
+    // userTemp() opened as openRunFolder() opens the run folder (create as there).
+    int openUserTempFolder(bool create, QString* error) const;
     // Named mutexes and caller sockets live here; runFolder() + "/windows" holds the sockets.
     std::string runFolder() const;
     // The run folder opened as a folder (O_DIRECTORY, never through a symbolic link), when

@@ -14,6 +14,124 @@ bool ParseNumber(const std::string& text, int& value)
     return !text.empty() && error == std::errc() && end == last;
 }
 
+// A switch and the member it sets.
+struct SwitchOption
+{
+    const char* name;
+    bool ExportOptions::*member;
+};
+const SwitchOption kSwitches[] = {
+    {"--password-stdin", &ExportOptions::PasswordFromStdin},
+    {"--client-server", &ExportOptions::ClientServer},
+    {"--list", &ExportOptions::List},
+    {"--all", &ExportOptions::All},
+    {"--clear-damage", &ExportOptions::ClearDamage},
+    {"--summary", &ExportOptions::Summary},
+    {"--check", &ExportOptions::Check},
+};
+
+// An option with a text that may not be empty, the member it fills and the refusal without one.
+struct TextOption
+{
+    const char* name;
+    std::string ExportOptions::*member;
+    const char* refusal;
+};
+const TextOption kTextOptions[] = {
+    {"--data", &ExportOptions::DataFolder, "--data にはデータのフォルダを指定して下さい。"},
+    {"--data-password-env", &ExportOptions::DataPasswordVariable,
+     "--data-password-env には環境変数の名前を指定して下さい。"},
+    {"--out", &ExportOptions::OutFile, "--out には中間ファイルのパスを指定して下さい。"},
+    {"--out-dir", &ExportOptions::OutDir, "--out-dir には出力先のフォルダを指定して下さい。"},
+    {"--report", &ExportOptions::ReportFile, "--report には明細表（PDF）のパスを指定して下さい。"},
+};
+
+// What one argument was to TakeOption.
+struct Taken
+{
+    enum Kind
+    {
+        Switch,  // a switch, set
+        Value,   // an option that took the next argument as its value
+        Refused, // an option without a usable value: refusal says why
+        Unknown, // no option of the exporter's
+    };
+    Kind kind;
+    QString refusal;
+};
+
+// One option (value: the next argument, null when there is none) into options.
+Taken TakeOption(const std::string& option, const char* value, ExportOptions& options, bool& haveOperator,
+                 bool& haveRec)
+{
+    for (const SwitchOption& each : kSwitches) {
+        if (option == each.name) {
+            options.*each.member = true;
+            return {Taken::Switch, {}};
+        }
+    }
+    for (const TextOption& each : kTextOptions) {
+        if (option == each.name) {
+            if (!value || *value == '\0') {
+                return {Taken::Refused, QString::fromUtf8(each.refusal)};
+            }
+            options.*each.member = value;
+            return {Taken::Value, {}};
+        }
+    }
+    if (option == "--operator") {
+        options.OperatorCodeText = value ? value : "";
+        if (!value || !ParseNumber(options.OperatorCodeText, options.OperatorCode)) {
+            return {Taken::Refused, QStringLiteral("--operator にはオペレータコードを数字で指定して下さい。")};
+        }
+        haveOperator = true;
+        return {Taken::Value, {}};
+    }
+    if (option == "--rec") {
+        if (!value || !ParseNumber(value, options.Rec) || options.Rec <= 0) {
+            return {Taken::Refused, QStringLiteral("--rec にはデータリストの番号(1以上)を指定して下さい。")};
+        }
+        haveRec = true;
+        return {Taken::Value, {}};
+    }
+    return {Taken::Unknown, {}};
+}
+
+// Why the options given do not go together, or an empty text when they do.
+QString CombinationRefusal(const ExportOptions& options, bool haveOperator, bool haveRec, std::set<std::string> seen)
+{
+    if (options.Check) {
+        seen.erase("--check");
+        seen.erase("--client-server");
+        return seen.empty() ? QString()
+                            : QStringLiteral("--check は --client-server とだけ組み合わせて指定して下さい。");
+    }
+    if (!haveOperator) {
+        return QStringLiteral("--operator を指定して下さい。");
+    }
+    const bool single = !options.DataFolder.empty() || haveRec;
+    const int jobs = (options.List ? 1 : 0) + (options.All ? 1 : 0) + (single ? 1 : 0);
+    if (jobs != 1 || (!options.DataFolder.empty() && haveRec)) {
+        return QStringLiteral("--data、--rec、--list、--all のうち一つを指定して下さい。");
+    }
+    if (options.All != !options.OutDir.empty()) {
+        return QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。");
+    }
+    if (options.Summary && !single) {
+        return QStringLiteral("--summary は --data または --rec と組み合わせて指定して下さい。");
+    }
+    if (!single && !options.ReportFile.empty()) {
+        return QStringLiteral("--report は --data または --rec と組み合わせて指定して下さい。");
+    }
+    if (single && options.OutFile.empty() && !options.Summary && options.ReportFile.empty()) {
+        return QStringLiteral("--out、--summary、--report のいずれかを指定して下さい。");
+    }
+    if (!single && !options.OutFile.empty()) {
+        return QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。");
+    }
+    return QString();
+}
+
 } // namespace
 
 QString ExportUsage()
@@ -55,91 +173,21 @@ ParsedOptions ParseExportOptions(int argc, char** argv)
             return {std::nullopt, QStringLiteral("%1 が二度以上指定されています。一度だけ指定して下さい。")
                                       .arg(QString::fromLocal8Bit(argv[i]))};
         }
-        const auto value = [&](std::string& target) {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            target = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (option == "--operator") {
-            if (!value(options.OperatorCodeText) || !ParseNumber(options.OperatorCodeText, options.OperatorCode)) {
-                return {std::nullopt, QStringLiteral("--operator にはオペレータコードを数字で指定して下さい。")};
-            }
-            haveOperator = true;
-        } else if (option == "--password-stdin") {
-            options.PasswordFromStdin = true;
-        } else if (option == "--client-server") {
-            options.ClientServer = true;
-        } else if (option == "--data") {
-            if (!value(options.DataFolder) || options.DataFolder.empty()) {
-                return {std::nullopt, QStringLiteral("--data にはデータのフォルダを指定して下さい。")};
-            }
-        } else if (option == "--rec") {
-            if (!value(text) || !ParseNumber(text, options.Rec) || options.Rec <= 0) {
-                return {std::nullopt, QStringLiteral("--rec にはデータリストの番号(1以上)を指定して下さい。")};
-            }
-            haveRec = true;
-        } else if (option == "--data-password-env") {
-            if (!value(options.DataPasswordVariable) || options.DataPasswordVariable.empty()) {
-                return {std::nullopt, QStringLiteral("--data-password-env には環境変数の名前を指定して下さい。")};
-            }
-        } else if (option == "--out") {
-            if (!value(options.OutFile) || options.OutFile.empty()) {
-                return {std::nullopt, QStringLiteral("--out には中間ファイルのパスを指定して下さい。")};
-            }
-        } else if (option == "--out-dir") {
-            if (!value(options.OutDir) || options.OutDir.empty()) {
-                return {std::nullopt, QStringLiteral("--out-dir には出力先のフォルダを指定して下さい。")};
-            }
-        } else if (option == "--report") {
-            if (!value(options.ReportFile) || options.ReportFile.empty()) {
-                return {std::nullopt, QStringLiteral("--report には明細表（PDF）のパスを指定して下さい。")};
-            }
-        } else if (option == "--list") {
-            options.List = true;
-        } else if (option == "--all") {
-            options.All = true;
-        } else if (option == "--clear-damage") {
-            options.ClearDamage = true;
-        } else if (option == "--summary") {
-            options.Summary = true;
-        } else if (option == "--check") {
-            options.Check = true;
-        } else {
+        const char* const value = i + 1 < argc ? argv[i + 1] : nullptr;
+        const Taken taken = TakeOption(option, value, options, haveOperator, haveRec);
+        if (taken.kind == Taken::Unknown) {
             return {std::nullopt, QStringLiteral("不明な引数です: %1").arg(QString::fromLocal8Bit(argv[i]))};
         }
-    }
-    if (options.Check) {
-        seen.erase("--check");
-        seen.erase("--client-server");
-        if (!seen.empty()) {
-            return {std::nullopt, QStringLiteral("--check は --client-server とだけ組み合わせて指定して下さい。")};
+        if (taken.kind == Taken::Refused) {
+            return {std::nullopt, taken.refusal};
         }
-        return {options, QString()};
+        if (taken.kind == Taken::Value) {
+            ++i;
+        }
     }
-    if (!haveOperator) {
-        return {std::nullopt, QStringLiteral("--operator を指定して下さい。")};
-    }
-    const int jobs = (options.List ? 1 : 0) + (options.All ? 1 : 0) + (!options.DataFolder.empty() || haveRec ? 1 : 0);
-    if (jobs != 1 || (!options.DataFolder.empty() && haveRec)) {
-        return {std::nullopt, QStringLiteral("--data、--rec、--list、--all のうち一つを指定して下さい。")};
-    }
-    if (options.All != !options.OutDir.empty()) {
-        return {std::nullopt, QStringLiteral("--all と --out-dir は組み合わせて指定して下さい。")};
-    }
-    if (options.Summary && (options.List || options.All)) {
-        return {std::nullopt, QStringLiteral("--summary は --data または --rec と組み合わせて指定して下さい。")};
-    }
-    if ((options.List || options.All) && !options.ReportFile.empty()) {
-        return {std::nullopt, QStringLiteral("--report は --data または --rec と組み合わせて指定して下さい。")};
-    }
-    if (!options.List && !options.All && options.OutFile.empty() && !options.Summary && options.ReportFile.empty()) {
-        return {std::nullopt, QStringLiteral("--out、--summary、--report のいずれかを指定して下さい。")};
-    }
-    if ((options.List || options.All) && !options.OutFile.empty()) {
-        return {std::nullopt, QStringLiteral("--out は --data または --rec と組み合わせて指定して下さい。")};
+    const QString combination = CombinationRefusal(options, haveOperator, haveRec, seen);
+    if (!combination.isEmpty()) {
+        return {std::nullopt, combination};
     }
     return {options, QString()};
 }

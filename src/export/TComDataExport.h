@@ -6,6 +6,8 @@
 #include "platform/MachineLayout.h"
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,9 @@ class TXmlSaveDoc;
 inline constexpr int kDataVersionMajor = 15;
 // The oldest version of the installed product that the program works with ("15.0.0").
 std::string RequiredProductVersion();
+
+// Told how far the reading of the rows is: the rows read so far of all the rows to read.
+using ExportRowProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Values of "AppInfo.ini" that the descriptor needs, as read (CP932 bytes).
 struct TProductKeys
@@ -90,6 +95,10 @@ public:
     // What WriteData asks between rows (ExportStopped when it answers true); empty by default.
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
     const ExportStopCheck& StopCheck() const { return m_stopCheck; }
+    // What WriteData tells while it reads: 0 of all once counted, then every few thousand rows
+    // and at the end; empty by default (nothing is counted).
+    void SetRowProgress(ExportRowProgress progress) { m_rowProgress = std::move(progress); }
+    const ExportRowProgress& RowProgress() const { return m_rowProgress; }
 
     const std::string& ProgramFileName() const { return m_programFileName; }
     const std::string& ProgramFolder() const { return m_programFolder; }
@@ -138,6 +147,7 @@ private:
     LinkSettings m_linkSettings;
     bool m_writesLinkSettings = true;
     ExportStopCheck m_stopCheck;
+    ExportRowProgress m_rowProgress;
     TExportRunValues m_run;
 };
 

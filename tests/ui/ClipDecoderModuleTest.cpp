@@ -60,7 +60,8 @@ enum PlayFinding
         dialog.Close();
     }
     findings |= FfmpegMapped() ? kFfmpegAfter : 0;
-    std::exit(findings);
+    // At once: the findings are the exit status, and the application object lives on in this process.
+    std::_Exit(findings);
 }
 
 TEST(ClipDecoderModuleTest, TheWizardLooksWhereTheBuildPutsTheModule)

@@ -55,6 +55,7 @@ listing() {
 expected_desktop=$(
   cat <<EOF | sort
 -rw-r--r-- root/root ./usr/lib/mirabos-rendo/AppInfo.ini
+-rw-r--r-- root/root ./usr/lib/mirabos-rendo/modules/librendo_clip.so
 -rw-r--r-- root/root ./usr/lib/mirabos-rendo/progress.avi
 -rw-r--r-- root/root ./usr/share/applications/mirabos-rendo.desktop
 -rw-r--r-- root/root ./usr/share/doc/mirabos-rendo/changelog.gz
@@ -91,7 +92,8 @@ for pair in "$desktop_deb:$expected_desktop" "$server_deb:$expected_server"; do
 done
 ok contents "both packages hold exactly their files, owned by root, modes 0644/0755, links into usr/lib"
 
-# The linked libraries (dpkg-shlibdeps; pugixml is only the tests') and what is loaded without linking.
+# The linked libraries (dpkg-shlibdeps; pugixml is only the tests'; FFmpeg's through the clip decoder
+# module) and what is loaded without linking.
 depends=$(dpkg-deb -f "$desktop_deb" Depends)
 for wanted in libfbclient2 firebird3.0-server-core fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libsodium \
   libavformat libavcodec libswscale libavutil; do
@@ -105,6 +107,18 @@ ok depends "$depends"
 dpkg-deb -x "$desktop_deb" "$root"
 dpkg-deb -x "$server_deb" "$root"
 ok unpack "$root"
+
+# The programs load the clip decoder module from their folder's "modules" when a progress dialog first
+# plays: it must find its libraries and offer the functions the programs look for.
+clip_module=$root/usr/lib/mirabos-rendo/modules/librendo_clip.so
+ldd "$clip_module" >"$work/clip.ldd" 2>&1 || fail clip "ldd $clip_module failed" "$work/clip.ldd"
+! grep -q 'not found' "$work/clip.ldd" || fail clip "the clip decoder module lacks libraries" "$work/clip.ldd"
+nm -D --defined-only "$clip_module" >"$work/clip.nm" 2>&1 || fail clip "nm $clip_module failed" "$work/clip.nm"
+for function in api_version open interval_ms next read close; do
+  grep -q " T rendo_clip_$function\$" "$work/clip.nm" ||
+    fail clip "the clip decoder module lacks rendo_clip_$function" "$work/clip.nm"
+done
+ok clip "the clip decoder module finds its libraries and offers its functions"
 
 # Run through the links in usr/bin: the programs find their files from their own folder.
 bin=$root/usr/bin

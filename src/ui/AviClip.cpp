@@ -1,20 +1,12 @@
 #include "AviClip.h"
 
-#include "FfmpegHandles.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "ClipDecoderModule.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -25,32 +17,7 @@ namespace {
 // Packets read in all, also of other streams: a file of endless tiny packets ends here too.
 constexpr int kMaxPackets = 8 * AviClip::kMaxFrames;
 
-struct InputDeleter
-{
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-struct ScalerDeleter
-{
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-
-int IntervalOf(const AVStream* stream)
-{
-    double seconds = 0;
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
-        seconds = 1 / av_q2d(stream->avg_frame_rate);
-    } else if (stream->time_base.num > 0 && stream->time_base.den > 0) {
-        // an AVI stream counts one tick per frame
-        seconds = av_q2d(stream->time_base);
-    }
-    if (!(seconds > 0)) {
-        return AviClip::kDefaultIntervalMs;
-    }
-    return static_cast<int>(std::clamp(std::lround(seconds * 1000), 10L, 10000L));
-}
-
-// Decodes one video stream into images; stops at the limits of AviClip.
+// Takes the frames the decoder gives; stops at the limits of AviClip.
 class FrameCollector
 {
 public:
@@ -59,36 +26,22 @@ public:
     bool Full() const { return m_full; }
 
     // False when the frame cannot be taken (bad size, no memory).
-    bool Add(const AVFrame* frame)
+    bool Add(const ClipDecoderModule::Functions& decoder, RendoClip* clip, int width, int height)
     {
-        if (frame->width <= 0 || frame->height <= 0 || frame->width > AviClip::kMaxSide ||
-            frame->height > AviClip::kMaxSide) {
+        if (width <= 0 || height <= 0 || width > AviClip::kMaxSide || height > AviClip::kMaxSide) {
             return false;
         }
-        if (!Reserve(frame->width, frame->height)) {
+        if (!Reserve(width, height)) {
             return true;
         }
-        m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
-                                            static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                            AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr));
-        if (!m_scaler) {
-            return false;
-        }
-        QImage image(frame->width, frame->height, QImage::Format_RGB888);
-        if (image.isNull()) {
-            return false;
-        }
-        uint8_t* target[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int targetStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride) !=
-            frame->height) {
+        QImage image(width, height, QImage::Format_RGB888);
+        if (image.isNull() || decoder.read(clip, image.bits(), static_cast<int>(image.bytesPerLine())) == 0) {
             return false;
         }
         m_frames.append(image.convertToFormat(QImage::Format_RGB32));
         return true;
     }
 
-    // An empty packet in an AVI stream repeats the previous frame.
     void Repeat()
     {
         if (!m_frames.isEmpty() && Reserve(m_frames.last().width(), m_frames.last().height())) {
@@ -109,30 +62,9 @@ private:
     }
 
     QList<QImage>& m_frames;
-    std::unique_ptr<SwsContext, ScalerDeleter> m_scaler;
     qint64 m_pixels = 0;
     bool m_full = false;
 };
-
-// Takes every frame the decoder has ready; false on a decoding error.
-bool ReceiveFrames(AVCodecContext* decoder, AVFrame* frame, FrameCollector& collector)
-{
-    while (!collector.Full()) {
-        const int result = avcodec_receive_frame(decoder, frame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return true;
-        }
-        if (result < 0) {
-            return false;
-        }
-        const bool taken = collector.Add(frame);
-        av_frame_unref(frame);
-        if (!taken) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // --- built-in animations ---
 
@@ -264,100 +196,48 @@ void DrawStandardFrame(QPainter& p, CommonAviKind kind, int frame)
 
 AviClip AviClip::FromFile(const QString& path)
 {
+    return FromFile(path, ClipDecoderModule::Shared());
+}
+
+AviClip AviClip::FromFile(const QString& path, ClipDecoderModule& module)
+{
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {
         return {};
     }
-    // The AVI reader only, and files only: no probing into playlist formats that open other
-    // files or addresses. The prefix keeps a colon in the name from reading as a protocol.
-    const AVInputFormat* aviFormat = av_find_input_format("avi");
-    if (aviFormat == nullptr) {
+    const ClipDecoderModule::Functions* decoder = module.Api();
+    if (decoder == nullptr) {
         return {};
     }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* rawInput = nullptr;
-    const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
-    const int opened = avformat_open_input(&rawInput, url.constData(), aviFormat, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
+    const RendoClipLimits limits{kMaxSide, kMaxPackets};
+    const std::unique_ptr<RendoClip, decltype(decoder->close)> clip(
+        decoder->open(QFile::encodeName(info.absoluteFilePath()).constData(), &limits), decoder->close);
+    if (!clip) {
         return {};
     }
-    std::unique_ptr<AVFormatContext, InputDeleter> input(rawInput);
-
-    const int streamIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (streamIndex < 0) {
-        return {};
-    }
-    const AVStream* stream = input->streams[streamIndex];
-    const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxSide ||
-        parameters->height > kMaxSide) {
-        return {};
-    }
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (codec == nullptr) {
-        return {};
-    }
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) {
-        return {};
-    }
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return {};
-    }
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        if (static_cast<int>(i) != streamIndex) {
-            input->streams[i]->discard = AVDISCARD_ALL;
-        }
-    }
-
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    if (!frame || !packet) {
-        return {};
-    }
-    AviClip clip;
-    FrameCollector collector(clip.m_frames);
-    bool failed = false;
-    int packets = 0;
-    while (!failed && !collector.Full()) {
-        const int read = av_read_frame(input.get(), packet.get());
-        if (read == AVERROR_EOF) {
+    AviClip result;
+    FrameCollector collector(result.m_frames);
+    int outcome = RENDO_CLIP_FRAME;
+    while (!collector.Full()) {
+        int width = 0;
+        int height = 0;
+        outcome = decoder->next(clip.get(), &width, &height);
+        if (outcome == RENDO_CLIP_REPEAT) {
+            collector.Repeat();
+        } else if (outcome != RENDO_CLIP_FRAME) {
+            break;
+        } else if (!collector.Add(*decoder, clip.get(), width, height)) {
+            outcome = RENDO_CLIP_FAILED;
             break;
         }
-        if (read < 0 || ++packets > kMaxPackets) {
-            failed = true;
-            break;
-        }
-        if (packet->stream_index == streamIndex) {
-            // The reader marks a frame cut short by the end of the file.
-            if (packet->flags & AV_PKT_FLAG_CORRUPT) {
-                failed = true;
-            } else if (packet->size == 0) {
-                collector.Repeat();
-            } else {
-                failed = avcodec_send_packet(decoder.get(), packet.get()) < 0 ||
-                         !ReceiveFrames(decoder.get(), frame.get(), collector);
-            }
-        }
-        av_packet_unref(packet.get());
     }
-    if (!failed && !collector.Full()) {
-        failed =
-            avcodec_send_packet(decoder.get(), nullptr) < 0 || !ReceiveFrames(decoder.get(), frame.get(), collector);
-    }
-    // A file that ends before the frames its header counts is damaged: nothing rather than a
-    // part of the animation.
-    if (!collector.Full() && stream->nb_frames > 0 && clip.m_frames.size() < stream->nb_frames) {
-        failed = true;
-    }
-    if (failed || clip.m_frames.isEmpty()) {
+    // A damaged file gives nothing rather than a part of the animation.
+    if (outcome == RENDO_CLIP_FAILED || result.m_frames.isEmpty()) {
         return {};
     }
-    clip.m_intervalMs = IntervalOf(stream);
-    return clip;
+    const int interval = decoder->intervalMs(clip.get());
+    result.m_intervalMs = interval > 0 ? interval : kDefaultIntervalMs;
+    return result;
 }
 
 AviClip AviClip::Standard(CommonAviKind kind)

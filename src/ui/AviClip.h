@@ -6,6 +6,8 @@
 
 namespace rendo {
 
+class ClipDecoderModule;
+
 // The standard animations a progress window can show without a clip file. The platform's
 // own animations do not exist here; each kind has a small built-in animation of ours.
 enum class CommonAviKind
@@ -33,9 +35,11 @@ public:
 
     AviClip() = default;
 
-    // Decodes every frame of an AVI file. A missing, non-AVI, damaged or truncated file, a
-    // codec the libraries lack, or a clip beyond the limits gives an empty clip (no error).
+    // Decodes every frame of an AVI file with the shared decoder module. A missing, non-AVI,
+    // damaged or truncated file, a codec the libraries lack, a clip beyond the limits or a
+    // missing decoder module gives an empty clip (no error).
     static AviClip FromFile(const QString& path);
+    static AviClip FromFile(const QString& path, ClipDecoderModule& module);
     // The built-in animation of a kind: 32 × 32 frames; empty for None.
     static AviClip Standard(CommonAviKind kind);
 

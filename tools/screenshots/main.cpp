@@ -9,6 +9,7 @@
 #include "SelectionScreens.h"
 #include "WizardScreens.h"
 
+#include "ui/ClipDecoderModule.h"
 #include "ui/JapaneseDesktop.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     rendo::InstallJapaneseDesktop();
+    // This tool runs from its own folder, not the programs' where the clip decoder lies.
+    rendo::ClipDecoderModule::UseFile(QStringLiteral(RENDO_CLIP_MODULE));
     rendo::ScreenshotWriter writer(QString::fromLocal8Bit(argv[1]));
     rendo::WriteKitScreens(writer);
     rendo::WriteLogonScreens(writer);

@@ -385,10 +385,12 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
     {
         const char* name;
         const char* change; // DDL run on the register before reading; empty: no database
+        const char* named;  // what the message names
     } cases[] = {
-        {"a required column missing", "ALTER TABLE KS_SISAN DROP ZANKAHOSYOUGAKU"},
-        {"the chart of accounts missing", "DROP TABLE KAMOKUMST"},
-        {"no data set attached", ""},
+        {"a required column missing", "ALTER TABLE KS_SISAN DROP ZANKAHOSYOUGAKU", "ZANKAHOSYOUGAKU"},
+        {"the chart of accounts missing", "DROP TABLE KAMOKUMST", "KAMOKUMST"},
+        {"the register missing", "DROP TABLE KS_SISAN", "KS_SISAN"},
+        {"no data set attached", "", "not attached"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,6 +413,7 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
         EXPECT_TRUE(m_messages.shown()[0].text.startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r")))
             << m_messages.shown()[0].text.toStdString();
         EXPECT_TRUE(m_messages.shown()[0].text.endsWith(QStringLiteral("\r\r")));
+        EXPECT_TRUE(m_messages.shown()[0].text.contains(QString::fromUtf8(c.named)));
         EXPECT_FALSE(DM().IBQACC1.isOpen());
     }
 }

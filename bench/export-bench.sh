@@ -83,15 +83,27 @@ now_ns() { date +%s%N; }
 # Seconds with three decimals from nanoseconds.
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 
-# The six loader queries of the export in their loader order, the small-amount one with the
-# fiscal year's ends as literals where the export binds them as parameters.
+# The export's queries in their loader order: the chart of accounts and the register's columns
+# read once, then the six loader queries, each naming the columns its loader reads, the
+# small-amount one with the fiscal year's ends as literals where the export binds them as
+# parameters.
 write_floor_queries() {
-    local file=$1 kishu=$2 kimatu=$3 method
-    : >"$file"
+    local file=$1 kishu=$2 kimatu=$3 method head="KANRI,MEISYOU,SYUTODATE,TAIYOUYY"
+    local -A columns=(
+        [1]="$head,SYUTOKIN,KISOKIN,SYOURITU,FUTUSYOUKIN,WARISYOUKIN,SYOUKINKEI,MATUMISYOUKIN,SYOUKIKANSTR,SYOUKIKANEND"
+        [2]="$head,SYUTOKIN,KISOKIN,SYOURITU,FUTUSYOUKIN,WARISYOUKIN,SYOUKINKEI,MATUMISYOUKIN,SYOUKIKANSTR,SYOUKIKANEND,KAITEISYUTOKUKAGAKU,KAITEISYUTOKUKAGAKU_INPUT,ISINPKAITEISYUTOKUKAGAKU,TEIRITU250,TEIRITU200,SYUTOKUKAGAKUCHOSEI"
+        [3]="$head,KISOKIN,SYOUKINKEI,SYOUKIKANSTR,SYOUKIKANEND"
+        [5]="$head,SYUTOKIN"
+        [4]="$head,KISOKIN,SYOUKINKEI,SYOUKIKANSTR,SYOUKIKANEND"
+        [6]="$head,SYUTOKIN,ZANKAHOSYOUGAKU,FUTUSYOUKIN,SYOUKIKANSTR,SYOUKIKANEND"
+    )
+    {
+        echo "SELECT KCODE,KNAME FROM KAMOKUMST;"
+        echo "SELECT TRIM(RDB\$FIELD_NAME) FROM RDB\$RELATION_FIELDS WHERE RDB\$RELATION_NAME='KS_SISAN';"
+    } >"$file"
     for method in 1 2 3 5 4 6; do
         {
-            echo "SELECT KS.*,K.KNAME FROM KS_SISAN KS"
-            echo "INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)"
+            echo "SELECT KS.${columns[$method]//,/,KS.},KS.KCODE FROM KS_SISAN KS"
             if [[ $method == 5 ]]; then
                 echo "WHERE (KS.GSHOUHOU=5)"
                 echo "AND (KS.SYUTODATE>=TIMESTAMP '$kishu' AND KS.SYUTODATE<=TIMESTAMP '$kimatu')"

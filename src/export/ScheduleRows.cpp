@@ -96,8 +96,8 @@ void FillHead(const HeadItems& at, const TSisanRec& asset, const TGenkaKikanRec&
               std::vector<std::string>& values)
 {
     values[at.zokusei] = "2";
-    values[at.kname] = CutFixed(asset.KNAME, kNameWidth);
-    values[at.meisyou] = CutFixed(asset.MEISYOU, kNameWidth);
+    CutFixedInto(values[at.kname], asset.KNAME, kNameWidth);
+    CutFixedInto(values[at.meisyou], asset.MEISYOU, kNameWidth);
     const TWarekiRec acquired = ToWareki(asset.SYUTODATE);
     values[at.era] = acquired.EraName;
     values[at.year] = Integer(acquired.Year);
@@ -269,8 +269,8 @@ void MakeLeaseRow(const TSisanRec& asset, std::vector<std::string>& values)
 {
     Reset(values, kLeaseItems.size());
     values[LS("LEASE_MEISAI_ZOKUSEI")] = "1";
-    values[LS("LEASE_MEISAI_0100")] = CutFixed(asset.KNAME, kNameWidth);
-    values[LS("LEASE_MEISAI_0300")] = CutFixed(asset.MEISYOU, kNameWidth);
+    CutFixedInto(values[LS("LEASE_MEISAI_0100")], asset.KNAME, kNameWidth);
+    CutFixedInto(values[LS("LEASE_MEISAI_0300")], asset.MEISYOU, kNameWidth);
     const TWarekiRec acquired = ToWareki(asset.SYUTODATE);
     values[LS("LEASE_MEISAI_0410")] = acquired.EraName;
     values[LS("LEASE_MEISAI_0420")] = Integer(acquired.Year);
@@ -291,8 +291,8 @@ void MakeKintouRow(const TSisanRec& asset, std::vector<std::string>& values)
 {
     Reset(values, kKintouItems.size());
     values[KT("KINTOUSHOUKYAKU_MEISAI_ZOKUSEI")] = "1";
-    values[KT("KINTOUSHOUKYAKU_MEISAI_0110")] = CutFixed(asset.KNAME, kNameWidth);
-    values[KT("KINTOUSHOUKYAKU_MEISAI_0130")] = CutFixed(asset.MEISYOU, kNameWidth);
+    CutFixedInto(values[KT("KINTOUSHOUKYAKU_MEISAI_0110")], asset.KNAME, kNameWidth);
+    CutFixedInto(values[KT("KINTOUSHOUKYAKU_MEISAI_0130")], asset.MEISYOU, kNameWidth);
     const TWarekiRec acquired = ToWareki(asset.SYUTODATE);
     values[KT("KINTOUSHOUKYAKU_MEISAI_0210")] = acquired.EraName;
     values[KT("KINTOUSHOUKYAKU_MEISAI_0220")] = Integer(acquired.Year);

@@ -1,10 +1,12 @@
 #include "THojinZeiGenka19DataMake.h"
 
+#include "AssetRegisterCatalog.h"
 #include "ScheduleLayouts.h"
 #include "ScheduleRows.h"
 #include "data/DbErrorLog.h"
 #include "data/TDM.h"
 #include "data/firebird/FbError.h"
+#include "data/firebird/FbStatement.h"
 #include "data/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
 #include "export/ScheduleReview.h"
@@ -67,7 +69,6 @@ ColumnSpec Date(std::string_view name, TDateTime TSisanRec::*member)
 }
 
 const ColumnSpec kKANRI = Text("KANRI", &TSisanRec::KANRI);
-const ColumnSpec kKNAME = Text("KNAME", &TSisanRec::KNAME);
 const ColumnSpec kMEISYOU = Text("MEISYOU", &TSisanRec::MEISYOU);
 const ColumnSpec kSYUTODATE = Date("SYUTODATE", &TSisanRec::SYUTODATE);
 const ColumnSpec kTAIYOUYY = Integer("TAIYOUYY", &TSisanRec::TAIYOUYY);
@@ -88,75 +89,85 @@ const ColumnSpec kTEIRITU200 = Integer("TEIRITU200", &TSisanRec::TEIRITU200, tru
 const ColumnSpec kCHOSEI = Money("SYUTOKUKAGAKUCHOSEI", &TSisanRec::SYUTOKUKAGAKUCHOSEI);
 const ColumnSpec kZANKA = Money("ZANKAHOSYOUGAKU", &TSisanRec::ZANKAHOSYOUGAKU);
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The columns a loader reads, found once per query so that a row reads them by position.
+// The columns a loader reads, named in its query in this order with the account code last, and
+// bound once per query so that a row reads them by position. The account name comes from the
+// chart read beforehand, where the query once joined it on every row.
 class SisanReader
 {
 public:
-    SisanReader(FbStatement& query, const std::vector<ColumnSpec>& columns) : m_query(query)
+    // The select list for the columns the register has: an absent optional column is left out
+    // (it keeps the 0 of a fresh record). An absent required one throws; a register that does
+    // not exist at all is left to the engine to name.
+    static std::string SelectList(const std::vector<ColumnSpec>& columns, const AssetRegisterCatalog& catalog)
     {
-        const int count = query.fieldCount();
+        std::string list;
         for (const ColumnSpec& column : columns) {
-            int found = -1;
-            for (int i = 0; i < count && found < 0; ++i) {
-                if (SameName(query.fieldName(i), column.name)) {
-                    found = i;
-                }
+            if (!Selected(column, catalog)) {
+                continue;
             }
-            if (found < 0 && !column.optional) {
+            if (catalog.HasColumns() && !catalog.HasColumn(column.name)) {
                 throw EFirebirdError::clientError("no field " + std::string(column.name) + " in the asset register");
             }
-            m_bound.push_back({&column, found});
+            list.append("KS.").append(column.name).append(",");
+        }
+        return list + "KS.KCODE";
+    }
+
+    // After open(): binds the columns SelectList named, in its order.
+    SisanReader(FbStatement& query, const std::vector<ColumnSpec>& columns, const AssetRegisterCatalog& catalog)
+        : m_catalog(catalog), m_code(query.fieldAt(query.fieldCount() - 1))
+    {
+        int position = 0;
+        for (const ColumnSpec& column : columns) {
+            if (Selected(column, catalog)) {
+                m_bound.push_back({&column, query.fieldAt(position++)});
+            }
         }
     }
 
-    // The current row into asset; an absent optional column reads as 0.
-    void read(TSisanRec& asset) const
+    // The account name of the current row's asset; nullptr when the chart has no such code, or
+    // the code is NULL: the asset is left out, as the join left it out.
+    const std::string* accountName() const
     {
+        return m_code.isNull() ? nullptr : m_catalog.AccountName(m_code.asText());
+    }
+
+    // The current row into asset, whose buffers are reused.
+    void read(TSisanRec& asset, const std::string& accountName) const
+    {
+        asset.KNAME = accountName;
         for (const Bound& bound : m_bound) {
             const ColumnSpec& column = *bound.column;
-            if (bound.index < 0) {
-                asset.*column.number = 0;
-                continue;
-            }
-            const FbStatement::Field field = m_query.fieldAt(bound.index);
             switch (column.type) {
             case ColumnType::Text:
-                asset.*column.text = field.asText();
+                asset.*column.text = bound.field.asText();
                 break;
             case ColumnType::Integer:
-                asset.*column.number = field.asInteger();
+                asset.*column.number = bound.field.asInteger();
                 break;
             case ColumnType::Currency:
-                asset.*column.number = field.asCurrency();
+                asset.*column.number = bound.field.asCurrency();
                 break;
             case ColumnType::Date:
-                asset.*column.date = field.asDate();
+                asset.*column.date = bound.field.asDate();
                 break;
             }
         }
     }
 
 private:
+    static bool Selected(const ColumnSpec& column, const AssetRegisterCatalog& catalog)
+    {
+        return !column.optional || !catalog.HasColumns() || catalog.HasColumn(column.name);
+    }
+
     struct Bound
     {
         const ColumnSpec* column;
-        int index;
+        FbStatement::Field field;
     };
-    FbStatement& m_query;
+    const AssetRegisterCatalog& m_catalog;
+    FbStatement::Field m_code;
     std::vector<Bound> m_bound;
 };
 
@@ -264,6 +275,7 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
 {
     m_status = kStatusNoAsset;
     m_rowsRead = 0;
+    m_catalog.Clear();
     clearSchedules();
     TDM& dm = DM();
     std::optional<TransactionScope> scope;
@@ -314,10 +326,12 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
 {
     FbStatement& query = DM().IBQACC1;
     QueryCloser closer(query);
+    if (!m_catalog.IsRead()) {
+        m_catalog.Read(query);
+    }
     query.close();
     query.clearSql();
-    query.addSql("SELECT KS.*,K.KNAME FROM KS_SISAN KS");
-    query.addSql("INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)");
+    query.addSql("SELECT " + SisanReader::SelectList(plan.columns, m_catalog) + " FROM KS_SISAN KS");
     for (const std::string& line : plan.methodLines) {
         query.addSql(line);
     }
@@ -327,18 +341,21 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
         query.param("KIKAN2").setDate(m_kikan.Kimatu);
     }
     query.open();
-    const SisanReader reader(query, plan.columns);
+    const SisanReader reader(query, plan.columns, m_catalog);
     m_asset = TSisanRec();
     std::size_t rowCount = 0;
-    while (!query.eof()) {
+    for (; !query.eof(); query.next()) {
+        const std::string* accountName = reader.accountName();
+        if (accountName == nullptr) {
+            continue;
+        }
         ExportStopped::ThrowIfRequested(m_stopCheck);
-        reader.read(m_asset);
+        reader.read(m_asset, *accountName);
         makeOneRow(plan, makeRow);
         ++rowCount;
         if (m_progress && ++m_rowsRead % kProgressEvery == 0) {
             m_progress(m_rowsRead);
         }
-        query.next();
     }
     query.close();
     if (rowCount != 0) {
@@ -391,7 +408,7 @@ void THojinZeiGenka19DataMake::LoadTeigaku()
 {
     static const LoaderPlan kSpec{kKindTeigaku,
                                   {"WHERE KS.GSHOUHOU=1"},
-                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
+                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
                                    kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
                                    kSYOUKIKANEND},
                                   true,
@@ -405,10 +422,9 @@ void THojinZeiGenka19DataMake::LoadTeiritu()
 {
     static const LoaderPlan kSpec{kKindTeiritu,
                                   {"WHERE KS.GSHOUHOU=2"},
-                                  {kKANRI,        kKNAME,         kMEISYOU,      kSYUTODATE,    kTAIYOUYY,
-                                   kSYUTOKIN,     kKISOKIN,       kSYOURITU,     kFUTUSYOUKIN,  kWARISYOUKIN,
-                                   kSYOUKINKEI,   kMATUMISYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND, kKAITEI,
-                                   kKAITEI_INPUT, kISINP,         kTEIRITU250,   kTEIRITU200,   kCHOSEI},
+                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
+                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
+                                   kSYOUKIKANEND, kKAITEI, kKAITEI_INPUT, kISINP, kTEIRITU250, kTEIRITU200, kCHOSEI},
                                   true,
                                   false};
     runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
@@ -421,7 +437,7 @@ void THojinZeiGenka19DataMake::LoadKintou()
     static const LoaderPlan kSpec{
         kKindKintou,
         {"WHERE KS.GSHOUHOU=3"},
-        {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
         true,
         false};
     runLoader(kSpec, MakeKintouRow);
@@ -431,7 +447,7 @@ void THojinZeiGenka19DataMake::LoadShougaku()
 {
     static const LoaderPlan kSpec{kKindShougaku,
                                   {"WHERE (KS.GSHOUHOU=5)", "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)"},
-                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN},
+                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN},
                                   true,
                                   true};
     runLoader(kSpec, MakeShougakuRow);
@@ -442,7 +458,7 @@ void THojinZeiGenka19DataMake::LoadIkkatu()
     static const LoaderPlan kSpec{
         kKindIkkatu,
         {"WHERE KS.GSHOUHOU=4"},
-        {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
         false,
         false};
     m_ikkatuKisokinSum = 0;
@@ -459,12 +475,12 @@ void THojinZeiGenka19DataMake::LoadIkkatu()
 
 void THojinZeiGenka19DataMake::LoadLease()
 {
-    static const LoaderPlan kSpec{kKindLease,
-                                  {"WHERE KS.GSHOUHOU=6"},
-                                  {kKANRI, kKNAME, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN,
-                                   kSYOUKIKANSTR, kSYOUKIKANEND},
-                                  true,
-                                  false};
+    static const LoaderPlan kSpec{
+        kKindLease,
+        {"WHERE KS.GSHOUHOU=6"},
+        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+        true,
+        false};
     runLoader(kSpec, MakeLeaseRow);
 }
 

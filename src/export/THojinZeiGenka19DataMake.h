@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetRegisterCatalog.h"
 #include "ScheduleAmounts.h"
 #include "TGenkaKikanRec.h"
 #include "TGenkaSchedule.h"
@@ -21,9 +22,9 @@ class FbStatement;
 class ScheduleReview;
 
 // The depreciation schedule builder: reads the depreciable assets of the open data set
-// (KS_SISAN with the account names of KAMOKUMST, through the shared query IBQACC1 in
-// IBTransactionDAT) once per depreciation method into the six schedules, and appends them
-// to the intermediate file under "DATA". Used once and freed.
+// (KS_SISAN with the account names of KAMOKUMST, read once beforehand, through the shared
+// query IBQACC1 in IBTransactionDAT) once per depreciation method into the six schedules,
+// and appends them to the intermediate file under "DATA". Used once and freed.
 class THojinZeiGenka19DataMake
 {
 public:
@@ -116,6 +117,8 @@ private:
     std::function<void(std::size_t)> m_progress;
     std::function<void(std::size_t)> m_rowTotal;
     std::size_t m_rowsRead = 0;
+    // Read at the start of every read of the schedules.
+    AssetRegisterCatalog m_catalog;
     // Reused for every row.
     TSisanRec m_asset;
     std::vector<std::string> m_values;

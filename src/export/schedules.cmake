@@ -23,6 +23,7 @@ file(CONFIGURE OUTPUT ${rendo_rates_inc} CONTENT "${rendo_rates_rows}" @ONLY)
 
 set(rendo_schedules_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(export PRIVATE
+    ${rendo_schedules_dir}/AssetRegisterCatalog.cpp ${rendo_schedules_dir}/AssetRegisterCatalog.h
     ${rendo_schedules_dir}/DecliningBalanceRates.cpp ${rendo_schedules_dir}/DecliningBalanceRates.h
     ${rendo_rates_inc}
     ${rendo_schedules_dir}/ScheduleAmounts.cpp ${rendo_schedules_dir}/ScheduleAmounts.h

@@ -382,42 +382,95 @@ std::string TDataSentakuListCtl::selectColumns(const std::string& first)
            (m_readOnlyColumn ? ",READ_ONLY" : ",0 AS READ_ONLY");
 }
 
-void TDataSentakuListCtl::readRow(FbStatement& query, TDataListRec& row, bool child)
+// The columns readRow takes (the ones selectColumns names, and ROWNO of a member row), found
+// by name once per query so that each row reads them by position.
+struct TDataSentakuListCtl::RowColumns
 {
-    const auto integer = [&query](const char* name) {
-        return static_cast<std::int32_t>(query.field(name).asInteger());
+    enum Column : std::size_t
+    {
+        Rec,
+        DataCode,
+        EntText,
+        Shougou,
+        Nendo,
+        Kishu,
+        Kimatu,
+        NetDrive,
+        PasName,
+        DataType,
+        CodeType,
+        DataLock,
+        KyoyuLock,
+        Tantou,
+        VerMajor,
+        VerMinor1,
+        VerMinor2,
+        VerText,
+        UpdateLock,
+        Gassan,
+        DataStatus,
+        Yobi1,
+        Yobi2,
+        Yobi3,
+        Cloud,
+        ReadOnly,
+        RowNo, // member rows only
     };
+
+    RowColumns(FbStatement& query, bool child_) : child(child_)
+    {
+        static constexpr const char* kNames[] = {
+            "REC",       "DATACODE",   "ENTTEXT",    "SHOUGOU",  "NENDO",       "KISHU",     "KIMATU",
+            "NETDRIVE",  "PASNAME",    "DATATYPE",   "CODETYPE", "DATALOCK",    "KYOYULOCK", "TANTOU",
+            "VER_MAJOR", "VER_MINOR1", "VER_MINOR2", "VER_TEXT", "UPDATE_LOCK", "GASSAN",    "DATA_STATUS",
+            "YOBI1",     "YOBI2",      "YOBI3",      "CLOUD",    "READ_ONLY",   "ROWNO"};
+        const std::size_t count = child ? RowNo + 1 : RowNo;
+        for (std::size_t i = 0; i < count; ++i) {
+            fields.push_back(query.field(kNames[i]));
+        }
+    }
+    std::int32_t integer(Column column) const { return static_cast<std::int32_t>(fields[column].asInteger()); }
+    std::string text(Column column) const { return fields[column].asText(); }
+    TDateTime date(Column column) const { return fields[column].asDate(); }
+
+    bool child;
+    std::vector<FbStatement::Field> fields;
+};
+
+void TDataSentakuListCtl::readRow(const RowColumns& columns, TDataListRec& row)
+{
+    using C = RowColumns;
     row = TDataListRec{};
-    row.Rec = integer("REC");
-    row.RowNo = child ? integer("ROWNO") : 0;
+    row.Rec = columns.integer(C::Rec);
+    row.RowNo = columns.child ? columns.integer(C::RowNo) : 0;
     row.GroupId = m_session.GroupId;
-    row.DataCode = query.field("DATACODE").asText();
-    row.EntText = query.field("ENTTEXT").asText();
-    row.Shougou = query.field("SHOUGOU").asText();
-    row.Nendo = integer("NENDO");
-    row.Kishu = query.field("KISHU").asDate();
-    row.Kimatu = query.field("KIMATU").asDate();
+    row.DataCode = columns.text(C::DataCode);
+    row.EntText = columns.text(C::EntText);
+    row.Shougou = columns.text(C::Shougou);
+    row.Nendo = columns.integer(C::Nendo);
+    row.Kishu = columns.date(C::Kishu);
+    row.Kimatu = columns.date(C::Kimatu);
     row.PeriodText = PeriodTextOf(row);
-    row.NetDrive = integer("NETDRIVE");
-    row.PasName = query.field("PASNAME").asText();
-    row.DataType = integer("DATATYPE");
-    row.CodeType = integer("CODETYPE");
-    row.DataLock = integer("DATALOCK");
-    row.KyoyuLock = integer("KYOYULOCK");
-    row.Tantou = integer("TANTOU");
-    row.VerMajor = integer("VER_MAJOR");
-    row.VerMinor1 = integer("VER_MINOR1");
-    row.VerMinor2 = integer("VER_MINOR2");
-    row.VerText = query.field("VER_TEXT").asText();
-    row.UpdateLock = integer("UPDATE_LOCK");
-    row.Gassan = static_cast<std::uint8_t>(integer("GASSAN"));
+    row.NetDrive = columns.integer(C::NetDrive);
+    row.PasName = columns.text(C::PasName);
+    row.DataType = columns.integer(C::DataType);
+    row.CodeType = columns.integer(C::CodeType);
+    row.DataLock = columns.integer(C::DataLock);
+    row.KyoyuLock = columns.integer(C::KyoyuLock);
+    row.Tantou = columns.integer(C::Tantou);
+    row.VerMajor = columns.integer(C::VerMajor);
+    row.VerMinor1 = columns.integer(C::VerMinor1);
+    row.VerMinor2 = columns.integer(C::VerMinor2);
+    row.VerText = columns.text(C::VerText);
+    row.UpdateLock = columns.integer(C::UpdateLock);
+    row.Gassan = static_cast<std::uint8_t>(columns.integer(C::Gassan));
     row.DispName = row.EntText;
-    row.DataStatus = static_cast<std::uint8_t>(integer("DATA_STATUS"));
-    row.Yobi1 = query.field("YOBI1").asText();
-    row.Yobi2 = query.field("YOBI2").asText();
-    row.Yobi3 = query.field("YOBI3").asText();
-    row.Cloud = static_cast<std::uint8_t>(integer("CLOUD"));
-    row.ReadOnly = integer("READ_ONLY");
+    row.DataStatus = static_cast<std::uint8_t>(columns.integer(C::DataStatus));
+    row.Yobi1 = columns.text(C::Yobi1);
+    row.Yobi2 = columns.text(C::Yobi2);
+    row.Yobi3 = columns.text(C::Yobi3);
+    row.Cloud = static_cast<std::uint8_t>(columns.integer(C::Cloud));
+    row.ReadOnly = columns.integer(C::ReadOnly);
     SetLocalPath(row);
 }
 
@@ -431,8 +484,10 @@ void TDataSentakuListCtl::loadRows(const std::string& sql, bool free, int orderK
 {
     FbStatement& rows = query(sql);
     const std::size_t first = m_result.size();
-    for (rows.open(); !rows.eof(); rows.next()) {
-        readRow(rows, m_result.emplace_back(), false);
+    rows.open();
+    const RowColumns columns(rows, false);
+    for (; !rows.eof(); rows.next()) {
+        readRow(columns, m_result.emplace_back());
     }
     rows.close();
     if (orderKind == 5 && !free) {
@@ -463,9 +518,11 @@ void TDataSentakuListCtl::loadChildren()
     }
     FbStatement& children =
         query(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,PASNAME");
-    for (children.open(); !children.eof(); children.next()) {
+    children.open();
+    const RowColumns columns(children, true);
+    for (; !children.eof(); children.next()) {
         TDataListRec& child = m_childResult.emplace_back();
-        readRow(children, child, true);
+        readRow(columns, child);
         const auto parent = parents.find(child.Rec);
         if (parent != parents.end()) {
             m_result[parent->second].Children.push_back(child);
@@ -510,9 +567,11 @@ void TDataSentakuListCtl::Execute(int /*action*/, int orderKind, const std::stri
 bool TDataSentakuListCtl::findByPath(const std::string& path, TDataListRec& row)
 {
     FbStatement& rows = query(selectColumns("REC,") + fromOwnRows() + " ORDER BY REC");
-    for (rows.open(); !rows.eof(); rows.next()) {
-        if (SameDataPath(rows.field("PASNAME").asText(), path)) {
-            readRow(rows, row, false);
+    rows.open();
+    const RowColumns columns(rows, false);
+    for (; !rows.eof(); rows.next()) {
+        if (SameDataPath(columns.text(RowColumns::PasName), path)) {
+            readRow(columns, row);
             rows.close();
             return true;
         }
@@ -523,9 +582,11 @@ bool TDataSentakuListCtl::findByPath(const std::string& path, TDataListRec& row)
     }
     FbStatement& members =
         query(selectColumns("REC,ROWNO,") + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,ROWNO");
-    for (members.open(); !members.eof(); members.next()) {
-        if (SameDataPath(members.field("PASNAME").asText(), path)) {
-            readRow(members, row, true);
+    members.open();
+    const RowColumns memberColumns(members, true);
+    for (; !members.eof(); members.next()) {
+        if (SameDataPath(memberColumns.text(RowColumns::PasName), path)) {
+            readRow(memberColumns, row);
             members.close();
             return true;
         }
@@ -542,7 +603,7 @@ bool TDataSentakuListCtl::findByRec(TDataListRec& row)
     rows.open();
     const bool found = !rows.eof();
     if (found) {
-        readRow(rows, row, false);
+        readRow(RowColumns(rows, false), row);
     }
     rows.close();
     return found;
@@ -557,7 +618,7 @@ bool TDataSentakuListCtl::findMember(TDataListRec& row)
     member.open();
     const bool found = !member.eof();
     if (found) {
-        readRow(member, row, true);
+        readRow(RowColumns(member, true), row);
     }
     member.close();
     return found;

@@ -144,7 +144,8 @@ private:
     // The column list of the loading queries, first columns as given.
     std::string selectColumns(const std::string& first);
     void readVersionFlags();
-    void readRow(FbStatement& query, TDataListRec& row, bool child);
+    struct RowColumns;
+    void readRow(const RowColumns& columns, TDataListRec& row);
     void loadRows(const std::string& sql, bool free, int orderKind, bool descending);
     void loadChildren();
     bool findByPath(const std::string& path, TDataListRec& row);

@@ -8,6 +8,27 @@ namespace rendo {
 namespace {
 
 constexpr int kMaxSpaces = 510;
+
+// Broken double-byte characters replaced by spaces, in place.
+void MendInPlace(std::string& result)
+{
+    for (std::size_t pos = 0; pos < result.size();) {
+        if (!IsLeadByte(static_cast<unsigned char>(result[pos]))) {
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= result.size()) {
+            result[pos] = ' ';
+            break;
+        }
+        if (!IsTrailByte(static_cast<unsigned char>(result[pos + 1]))) {
+            result[pos] = ' ';
+            result[pos + 1] = ' ';
+        }
+        pos += 2;
+    }
+}
+
 constexpr std::size_t kMapStringLimit = 256;
 
 bool IsBlank(unsigned char b)
@@ -185,16 +206,23 @@ std::string Spaces(int count)
 
 std::string CutFixed(std::string_view text, int width)
 {
+    std::string result;
+    CutFixedInto(result, text, width);
+    return result;
+}
+
+void CutFixedInto(std::string& out, std::string_view text, int width)
+{
+    out.clear();
     if (width <= 0) {
-        return std::string();
+        return;
     }
     const auto w = static_cast<std::size_t>(width);
-    std::string result(text.substr(0, w));
-    if (result.size() < w) {
-        result += Spaces(width);
-        result.resize(std::min(result.size(), w));
+    out.append(text.substr(0, w));
+    if (out.size() < w && width <= kMaxSpaces) {
+        out.append(w - out.size(), ' ');
     }
-    return MendShiftJis(result);
+    MendInPlace(out);
 }
 
 std::string RightJustify(std::string_view text, int width)
@@ -213,21 +241,7 @@ std::string RightJustify(std::string_view text, int width)
 std::string MendShiftJis(std::string_view text)
 {
     std::string result(text);
-    for (std::size_t pos = 0; pos < result.size();) {
-        if (!IsLeadByte(static_cast<unsigned char>(result[pos]))) {
-            ++pos;
-            continue;
-        }
-        if (pos + 1 >= result.size()) {
-            result[pos] = ' ';
-            break;
-        }
-        if (!IsTrailByte(static_cast<unsigned char>(result[pos + 1]))) {
-            result[pos] = ' ';
-            result[pos + 1] = ' ';
-        }
-        pos += 2;
-    }
+    MendInPlace(result);
     return result;
 }
 

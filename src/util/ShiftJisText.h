@@ -40,6 +40,8 @@ std::string Spaces(int count);
 // Exactly width bytes (width 1..510): padded with spaces, or cut and mended. A width
 // above 510 pads nothing, so a shorter text comes back as it is; width <= 0 gives empty.
 std::string CutFixed(std::string_view text, int width);
+// The same into out, whose buffer is reused (out must not hold text).
+void CutFixedInto(std::string& out, std::string_view text, int width);
 // Exactly width bytes, padded on the left or its last width bytes; not mended.
 std::string RightJustify(std::string_view text, int width);
 // Broken double-byte characters replaced by spaces.

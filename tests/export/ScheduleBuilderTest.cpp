@@ -14,6 +14,7 @@
 #include "export/TXmlSaveDoc.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
+#include "util/ShiftJisText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ struct AssetRow
         kisokin = value;
         return *this;
     }
+    AssetRow& withAccount(std::optional<std::string> code)
+    {
+        account = std::move(code);
+        return *this;
+    }
     AssetRow& withElections(std::optional<int> e250, std::optional<int> e200)
     {
         elect250 = e250;
@@ -56,6 +62,7 @@ struct AssetRow
     Currency kisokin = Yen(800000);
     std::optional<int> elect250; // none: NULL
     std::optional<int> elect200;
+    std::optional<std::string> account = "100"; // KCODE; none: NULL
 };
 
 // A fresh company database with a few accounts, attached as the open data set, and the
@@ -118,7 +125,7 @@ protected:
     {
         std::string columns = "REC, KANRI, KCODE, MEISYOU, GSHOUHOU, SYUTODATE, TAIYOUYY, SYUTOKIN, KISOKIN, "
                               "SYOURITU, FUTUSYOUKIN, SYOUKINKEI, MATUMISYOUKIN, SYOUKIKANSTR, SYOUKIKANEND";
-        std::string values = ":REC, :KANRI, '100', :MEISYOU, :GSHOUHOU, :SYUTODATE, :TAIYOUYY, :SYUTOKIN, :KISOKIN, "
+        std::string values = ":REC, :KANRI, :KCODE, :MEISYOU, :GSHOUHOU, :SYUTODATE, :TAIYOUYY, :SYUTOKIN, :KISOKIN, "
                              "2500, 90000, 90000, 500000, 1, 12";
         if (!m_olderLayout) {
             columns += ", TEIRITU250, TEIRITU200";
@@ -127,6 +134,9 @@ protected:
         run("INSERT INTO KS_SISAN (" + columns + ") VALUES (" + values + ")", [&](FbStatement& sql) {
             sql.param("REC").setInteger(row.rec);
             sql.param("KANRI").setText(row.kanri);
+            if (row.account) {
+                sql.param("KCODE").setText(*row.account);
+            }
             sql.param("MEISYOU").setText(row.name);
             sql.param("GSHOUHOU").setInteger(row.method);
             if (row.acquired) {
@@ -222,6 +232,54 @@ TEST_F(ScheduleBuilderTest, ReadsEveryMethodIntoItsScheduleInRegisterOrder)
     EXPECT_EQ(again.LoadSchedules(), THojinZeiGenka19DataMake::kStatusRows);
     EXPECT_TRUE(DM().IBTransactionDAT.inTransaction());
     DM().IBTransactionDAT.commit();
+}
+
+// An asset counts only when its account code is in the chart of accounts, compared as the engine
+// compares codes: trailing blanks do not count, leading ones and case do, and NULL matches nothing.
+TEST_F(ScheduleBuilderTest, AssetsWhoseAccountIsNotInTheChartAreLeftOut)
+{
+    open();
+    run("INSERT INTO KAMOKUMST (KCODE, KNAME, USERCODE) VALUES ('', 'BLANK', '')", nullptr);
+    const TDateTime acquired = EncodeDate(2010, 1, 1);
+    const struct
+    {
+        std::optional<std::string> code;
+        std::optional<std::string> kept; // the account name written; none: the asset is left out
+    } cases[] = {
+        {"100", ToCp932(QStringLiteral("建物"))},
+        {"200  ", "TOOLS"},
+        {"", "BLANK"},
+        {"   ", "BLANK"},
+        {"999", std::nullopt},
+        {" 200", std::nullopt},
+        {"tools", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    std::vector<std::string> expected;
+    int rec = 1;
+    for (const auto& c : cases) {
+        const std::string kanri = "K" + std::to_string(rec);
+        add(AssetRow(rec, kanri, 1, acquired, kanri).withAccount(c.code));
+        // The same asset under the lump-sum method, which reads no account name.
+        add(AssetRow(100 + rec, kanri, 4, acquired).withAccount(c.code));
+        ++rec;
+        if (c.kept) {
+            expected.push_back(CutFixed(*c.kept, 16));
+        }
+    }
+    // Left out before it is read: its missing acquisition date stops nothing.
+    add(AssetRow(rec, "K0", 1, std::nullopt).withAccount("999"));
+
+    THojinZeiGenka19DataMake builder;
+    ASSERT_EQ(builder.LoadSchedules(), THojinZeiGenka19DataMake::kStatusRows);
+    EXPECT_EQ(Column(builder.Schedule(kKindTeigaku), "TEIGAKU_MEISAI_19_0100"), expected);
+    EXPECT_EQ(builder.Schedule(kKindIkkatu).RowCount(), expected.size());
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    // Without a single known account nothing is left to export.
+    run("DELETE FROM KAMOKUMST", nullptr);
+    THojinZeiGenka19DataMake none;
+    EXPECT_EQ(none.LoadSchedules(), THojinZeiGenka19DataMake::kStatusNoAsset);
 }
 
 TEST_F(ScheduleBuilderTest, TakesTheYearAndTheRoundingFromTheOpenDataSet)
@@ -327,10 +385,12 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
     {
         const char* name;
         const char* change; // DDL run on the register before reading; empty: no database
+        const char* named;  // what the message names
     } cases[] = {
-        {"a required column missing", "ALTER TABLE KS_SISAN DROP ZANKAHOSYOUGAKU"},
-        {"the chart of accounts missing", "DROP TABLE KAMOKUMST"},
-        {"no data set attached", ""},
+        {"a required column missing", "ALTER TABLE KS_SISAN DROP ZANKAHOSYOUGAKU", "ZANKAHOSYOUGAKU"},
+        {"the chart of accounts missing", "DROP TABLE KAMOKUMST", "KAMOKUMST"},
+        {"the register missing", "DROP TABLE KS_SISAN", "KS_SISAN"},
+        {"no data set attached", "", "not attached"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +413,7 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
         EXPECT_TRUE(m_messages.shown()[0].text.startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r")))
             << m_messages.shown()[0].text.toStdString();
         EXPECT_TRUE(m_messages.shown()[0].text.endsWith(QStringLiteral("\r\r")));
+        EXPECT_TRUE(m_messages.shown()[0].text.contains(QString::fromUtf8(c.named)));
         EXPECT_FALSE(DM().IBQACC1.isOpen());
     }
 }

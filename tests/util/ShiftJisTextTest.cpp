@@ -74,9 +74,13 @@ TEST(ShiftJisTextTest, CutFixedPadsCutsAndMends)
         {"ab", 511, "ab"},
         {std::string(600, 'x'), 511, std::string(511, 'x')},
     };
+    // The reusing form gives the same bytes whatever its buffer held before.
+    std::string reused(600, 'y');
     for (const auto& c : cases) {
         const std::string cut = CutFixed(c.in, c.width);
         EXPECT_EQ(cut, c.out) << c.in << "/" << c.width;
+        CutFixedInto(reused, c.in, c.width);
+        EXPECT_EQ(reused, c.out) << c.in << "/" << c.width;
     }
     EXPECT_EQ(CutFixed("abc", 510).size(), 510u);
 }

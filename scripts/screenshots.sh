@@ -17,12 +17,16 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target mirabos-rendo-screenshots progress_clip -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen "$build/tools/mirabos-rendo-screenshots" "$out"
+# Qt's file dialog keeps its sizes in the user's configuration folder: a fresh one draws the
+# same dialog on every run, whatever another program left there.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen "$build/tools/mirabos-rendo-screenshots" "$out"
 
 # The first page of the working paper of the sample's first company, as the exporter writes it.
 cmake --build "$build" --target mirabos-rendo-export mirabos-rendo-demo -j "$(nproc)"
 sample=$(mktemp -d)
-trap 'rm -rf "$sample"' EXIT
+trap 'rm -rf "$config" "$sample"' EXIT
 "$build/src/demo/mirabos-rendo-demo" --root "$sample/root" >/dev/null
 MBRENDO_ROOT="$sample/root" MBRENDO_PASSWORD=gyKj0F64 \
   "$build/src/main/mirabos-rendo-export" --operator 10 --rec 1 --report "$sample/paper.pdf" >/dev/null

@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.1f\n", "list load (Execute)", best(&Figures::load));
     std::printf("%-34s %10.1f\n", "open: load + filter + fill", best(&Figures::prepare));
     std::printf("%-34s %10.1f\n", "show + first paint", best(&Figures::paint));
-    std::printf("%-34s %10.1f  (target < 200)\n", "open + first paint",
+    std::printf("%-34s %10.1f  (target <= 100)\n", "open + first paint",
                 best(&Figures::prepare) + best(&Figures::paint));
     return 0;
 }

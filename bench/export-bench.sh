@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Times the headless exporter on one company with many assets, against the floor of reading
-# the same rows: isql-fb running the six loader queries of the export on the same database.
-# Beside the stand-alone figures it times the same export as a client of a database server:
-# a throw-away Firebird server (scripts/fb-test-server.sh on 127.0.0.1, loading the build's
-# rendo_udr) holds an installation made through it, and the exporter logs on with
-# --client-server; the floor is then isql-fb through the same server.
+# Times the headless exporter on one company with many assets against the floors of the same
+# work, interleaved (one run of every figure after another, best of the runs): isql-fb running
+# the export's queries, the client library fetching their rows with no text work
+# (export-fetch-floor), and writing and syncing a file of the export's size (dd). The same again
+# as a client of a throw-away database server on 127.0.0.1 (scripts/fb-test-server.sh, loading
+# the build's rendo_udr), then several clients exporting through it at once. Last the two
+# start-up figures: the wizard to its first window against the smallest Qt Widgets program
+# showing a dialog of the same title (both ended by the first-show probe), and the data
+# selection with 9,999 slots (data-sentaku-bench). One table per part, then a line per target.
 #
 #     bench/export-bench.sh [BUILD_FOLDER]        (default: the repository's build folder)
 #
-# Environment: BENCH_SIZES (generated assets per installation, default "1000 10000 100000"),
-# BENCH_RUNS (runs per figure, the best is shown, default 3), BENCH_WORK (folder for the
-# installations, default a new temporary folder, removed at the end unless BENCH_KEEP=1),
-# BENCH_PORT (the server's port, default 3061), BENCH_CLIENT_SERVER=0 (stand-alone only).
+# Environment: BENCH_SIZES (generated assets per installation, default
+# "1000 10000 100000 1000000"), BENCH_RUNS (runs per figure, the best is shown, default 3),
+# BENCH_WORK (folder for the installations, default a new temporary folder, removed at the end
+# unless BENCH_KEEP=1), BENCH_PORT (the server's port, default 3061), BENCH_CLIENT_SERVER=0
+# (stand-alone only), BENCH_CLIENTS (clients at once, default "1 4 8 16"), BENCH_CLIENTS_ASSETS
+# (assets of the installation they share, default 10000), BENCH_STARTUP_RUNS (default 7),
+# BENCH_STARTUP=0 (no start-up figures).
 #
 # It only prints figures; no time makes it fail. It exits 1 when it cannot measure: a program
 # missing, an installation that cannot be built, a query or an export that fails, a server
@@ -23,39 +29,53 @@ build=$(cd "${1:-$here/build}" 2>/dev/null && pwd) || {
     echo "export-bench: no build folder ${1:-$here/build}" >&2
     exit 1
 }
-sizes=${BENCH_SIZES:-"1000 10000 100000"}
+sizes=${BENCH_SIZES:-"1000 10000 100000 1000000"}
 runs=${BENCH_RUNS:-3}
 port=${BENCH_PORT:-3061}
 client_server=${BENCH_CLIENT_SERVER:-1}
+clients_list=${BENCH_CLIENTS:-"1 4 8 16"}
+clients_assets=${BENCH_CLIENTS_ASSETS:-10000}
+startup_runs=${BENCH_STARTUP_RUNS:-7}
+startup=${BENCH_STARTUP:-1}
 
 fail() {
     echo "export-bench: $*" >&2
     exit 1
 }
+note() { echo "$*" >&2; }
 
 demo=$build/src/demo/mirabos-rendo-demo
-[[ -x $demo ]] || fail "$demo is missing; build the target mirabos-rendo-demo first"
 exporter=$build/src/main/mirabos-rendo-export
-if [[ ! -x $exporter ]]; then
-    exporter=$(find "$build" -name mirabos-rendo-export -type f -perm -u+x -print -quit 2>/dev/null || true)
-fi
-if [[ -z $exporter ]]; then
-    echo "export-bench: mirabos-rendo-export is not built in $build; only the floor is measured" >&2
+wizard=$build/src/main/mirabos-rendo
+fetch=$build/bench/export-fetch-floor
+minimal=$build/bench/export-minimal-dialog
+probe=$build/bench/libfirst-show-probe.so
+sentaku=$build/bench/data-sentaku-bench
+for program in "$demo" "$exporter" "$fetch"; do
+    [[ -x $program ]] || fail "$program is missing; build the targets mirabos-rendo-demo, mirabos-rendo-export and export-fetch-floor first"
+done
+if [[ $startup == 1 ]]; then
+    for program in "$wizard" "$minimal" "$probe" "$sentaku"; do
+        [[ -e $program ]] || fail "$program is missing; build the targets mirabos-rendo, export-minimal-dialog, first-show-probe and data-sentaku-bench, or set BENCH_STARTUP=0"
+    done
 fi
 command -v isql-fb >/dev/null || fail "isql-fb is missing (package firebird3.0-utils)"
 [[ -x /usr/bin/time ]] || fail "/usr/bin/time is missing (package time)"
 [[ $runs =~ ^[1-9][0-9]*$ ]] || fail "BENCH_RUNS must be a positive number, not '$runs'"
-for size in $sizes; do
-    [[ $size =~ ^[0-9]+$ ]] || fail "BENCH_SIZES holds '$size', which is not a number"
+[[ $startup_runs =~ ^[1-9][0-9]*$ ]] || fail "BENCH_STARTUP_RUNS must be a positive number, not '$startup_runs'"
+for size in $sizes $clients_assets; do
+    [[ $size =~ ^[0-9]+$ ]] || fail "BENCH_SIZES and BENCH_CLIENTS_ASSETS hold '$size', which is not a number"
+done
+for clients in $clients_list; do
+    [[ $clients =~ ^[1-9][0-9]*$ ]] || fail "BENCH_CLIENTS holds '$clients', which is not a positive number"
 done
 [[ $client_server == 0 || $client_server == 1 ]] || fail "BENCH_CLIENT_SERVER must be 0 or 1, not '$client_server'"
+[[ $startup == 0 || $startup == 1 ]] || fail "BENCH_STARTUP must be 0 or 1, not '$startup'"
 udr=$build/udr
 if [[ $client_server == 1 ]]; then
     [[ $port =~ ^[0-9]+$ ]] || fail "BENCH_PORT must be a port number, not '$port'"
-    if [[ -z $exporter ]]; then
-        client_server=0
-    elif [[ ! -f $udr/librendo_udr.so ]]; then
-        echo "export-bench: $udr/librendo_udr.so is not built (target rendo_udr); only stand-alone is measured" >&2
+    if [[ ! -f $udr/librendo_udr.so ]]; then
+        note "export-bench: $udr/librendo_udr.so is not built (target rendo_udr); only stand-alone is measured"
         client_server=0
     fi
 fi
@@ -79,9 +99,16 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-now_ns() { date +%s%N; }
-# Seconds with three decimals from nanoseconds.
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+# Nanoseconds of the wall clock, without starting a process.
+now_ns() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((10#$t * 1000))
+}
+# The smaller of the best so far (variable NAME, empty at first) and VALUE, into NAME.
+keep_best() {
+    local -n kept_best=$1
+    if [[ -z $kept_best ]] || (($2 < kept_best)); then kept_best=$2; fi
+}
 
 # The export's queries in their loader order: the chart of accounts and the register's columns
 # read once, then the six loader queries, each naming the columns its loader reads, the
@@ -115,15 +142,9 @@ write_floor_queries() {
     done
 }
 
-# isql-fb on the company database, embedded, with the lock folder the programs use.
-isql_company() {
-    FIREBIRD_LOCK=$lock isql-fb -q -b -user SYSDBA -ch SJIS_0208 "$@" "$database"
-}
-
-# isql-fb on the company database through the server, as the user the programs log on with.
-isql_remote() {
-    isql-fb -q -b -user STELKO -password vorapt -ch SJIS_0208 "$@" "localhost/$port:$database"
-}
+# The database as the client programs name it: the file (embedded) or through the server.
+local_name() { echo "$database"; }
+remote_name() { echo "localhost/$port:$database"; }
 
 # Builds an installation of SIZE assets in ROOT (extra builder options after them) and sets
 # password, assets and database from its report.
@@ -141,124 +162,324 @@ build_installation() {
     [[ -n $password && -n $folder && -n $assets ]] || fail "the demo's report is not as expected: $work/demo-$tag.txt"
     database=$(find "$folder" -maxdepth 1 -name '*.fdb' -print -quit)
     [[ -n $database ]] || fail "no company database in $folder"
-}
-
-# The best of the runs of the floor queries (QUERY_FUNCTION: isql_company or isql_remote), in
-# nanoseconds, into floor_best.
-time_floor() {
-    local query=$1 run start elapsed
-    floor_best=
-    for ((run = 0; run < runs; ++run)); do
-        start=$(now_ns)
-        "$query" -i "$work/floor.sql" >/dev/null 2>"$work/floor.err" || fail "the floor queries failed: $(cat "$work/floor.err")"
-        elapsed=$(($(now_ns) - start))
-        [[ -s $work/floor.err ]] && fail "the floor queries reported: $(cat "$work/floor.err")"
-        if [[ -z $floor_best ]] || ((elapsed < floor_best)); then floor_best=$elapsed; fi
-    done
-}
-
-# The best of the export runs of slot 1 in ROOT, in nanoseconds, into export_best; the peak
-# resident set into peak_kb; the file written is OUT. Further exporter options after OUT.
-time_export() {
-    local root=$1 out=$2 run start elapsed status rss
-    shift 2
-    export_best=
-    peak_kb=0
-    for ((run = 0; run < runs; ++run)); do
-        rm -f "$out"
-        start=$(now_ns)
-        status=0
-        env MBRENDO_ROOT="$root" MBRENDO_PASSWORD="$password" /usr/bin/time -v -o "$work/time.txt" \
-            "$exporter" --operator 10 "$@" --rec 1 --out "$out" >"$work/export.out" 2>&1 || status=$?
-        elapsed=$(($(now_ns) - start))
-        if ((status != 0)); then
-            cat "$work/export.out" >&2
-            fail "mirabos-rendo-export $* ended with status $status on $size assets"
-        fi
-        [[ -f $out ]] || fail "mirabos-rendo-export $* wrote no file on $size assets"
-        rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
-        if ((rss > peak_kb)); then peak_kb=$rss; fi
-        if [[ -z $export_best ]] || ((elapsed < export_best)); then export_best=$elapsed; fi
-    done
-}
-
-if [[ $client_server == 1 ]]; then
-    echo "starting a database server on 127.0.0.1:$port ..." >&2
-    "$here/scripts/fb-test-server.sh" start "$server_dir" "$port" "$udr" >&2 ||
-        fail "the database server did not start on port $port (BENCH_PORT chooses another)"
-fi
-
-results=()
-for size in $sizes; do
-    root=$work/assets-$size
-    rm -rf "$root"
-    echo "building an installation with $size generated assets in slot 1 ..." >&2
-    build_installation "$size" "$root" "$size"
     lock=$root/run/firebird-lock
     [[ -d $lock ]] || { mkdir -p "$root/run" && mkdir -m 700 "$lock"; }
+}
 
+# The floor queries for the installation just built, into $work/floor.sql.
+prepare_floor_queries() {
     printf 'SET LIST ON;\nSELECT FIRST 1 KISHU, KIMATU FROM ACCDEF1;\n' >"$work/year.sql"
-    isql_company -i "$work/year.sql" >"$work/year.txt" 2>&1 || fail "reading the fiscal year failed: $(cat "$work/year.txt")"
+    FIREBIRD_LOCK=$lock isql-fb -q -b -user SYSDBA -ch SJIS_0208 -i "$work/year.sql" "$database" \
+        >"$work/year.txt" 2>&1 || fail "reading the fiscal year failed: $(cat "$work/year.txt")"
+    local kishu kimatu
     kishu=$(awk '$1 == "KISHU" { print $2 " " $3 }' "$work/year.txt")
     kimatu=$(awk '$1 == "KIMATU" { print $2 " " $3 }' "$work/year.txt")
     [[ -n $kishu && -n $kimatu ]] || fail "no fiscal year in $database"
     write_floor_queries "$work/floor.sql" "$kishu" "$kimatu"
+}
 
-    time_floor isql_company
-    local_floor=$floor_best
+# One run of isql-fb on the floor queries (NAME: local_name or remote_name), nanoseconds into
+# elapsed.
+run_isql() {
+    local start user=(-user SYSDBA)
+    [[ $1 == remote_name ]] && user=(-user STELKO -password vorapt)
+    start=$(now_ns)
+    FIREBIRD_LOCK=$lock isql-fb -q -b "${user[@]}" -ch SJIS_0208 -i "$work/floor.sql" "$($1)" \
+        >/dev/null 2>"$work/floor.err" || fail "the floor queries failed: $(cat "$work/floor.err")"
+    elapsed=$(($(now_ns) - start))
+    [[ -s $work/floor.err ]] && fail "the floor queries reported: $(cat "$work/floor.err")"
+    return 0
+}
 
-    export_best=
-    peak_kb=0
-    file_bytes=
-    out=$work/export-$size.xml
-    if [[ -n $exporter ]]; then
-        time_export "$root" "$out"
-        file_bytes=$(stat -c %s "$out")
+# One run of the fetch floor (NAME as for run_isql), nanoseconds into elapsed.
+run_fetch() {
+    local start login=()
+    [[ $1 == remote_name ]] && login=(STELKO vorapt)
+    start=$(now_ns)
+    FIREBIRD_LOCK=$lock "$fetch" "$($1)" "$work/floor.sql" "${login[@]}" >"$work/fetch.out" 2>&1 ||
+        fail "the fetch floor failed: $(cat "$work/fetch.out")"
+    elapsed=$(($(now_ns) - start))
+}
+
+# One run of writing and syncing BYTES into a new file beside the export's, nanoseconds into
+# elapsed.
+run_write() {
+    local start
+    rm -f "$work/write-floor.bin"
+    start=$(now_ns)
+    dd if=/dev/zero of="$work/write-floor.bin" bs=4M count="$1" iflag=count_bytes conv=fsync status=none ||
+        fail "writing $1 bytes into $work failed"
+    elapsed=$(($(now_ns) - start))
+    rm -f "$work/write-floor.bin"
+}
+
+# One export of slot 1 in ROOT into OUT (further exporter options after them): nanoseconds
+# into elapsed, the resident peak in KiB into rss.
+run_export() {
+    local root=$1 out=$2 start status=0
+    shift 2
+    rm -f "$out"
+    start=$(now_ns)
+    env MBRENDO_ROOT="$root" MBRENDO_PASSWORD="$password" /usr/bin/time -v -o "$work/time.txt" \
+        "$exporter" --operator 10 "$@" --rec 1 --out "$out" >"$work/export.out" 2>&1 || status=$?
+    elapsed=$(($(now_ns) - start))
+    if ((status != 0)); then
+        cat "$work/export.out" >&2
+        fail "mirabos-rendo-export $* ended with status $status on $size assets"
     fi
-    local_export=$export_best
-    local_peak=$peak_kb
+    [[ -f $out ]] || fail "mirabos-rendo-export $* wrote no file on $size assets"
+    rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+}
+
+# The runs of one kind (local_name or remote_name) on the installation in ROOT, interleaved:
+# export, isql, fetch and (stand-alone only) write, one of each per round. Sets best_export,
+# best_isql, best_fetch, best_write (empty when not run), peak_kb.
+measure_round() {
+    local name=$1 root=$2 out=$3 run options=()
+    [[ $name == remote_name ]] && options=(--client-server)
+    best_export= best_isql= best_fetch= peak_kb=0
+    [[ $name == local_name ]] && best_write=
+    for ((run = 0; run < runs; ++run)); do
+        run_export "$root" "$out" "${options[@]}"
+        keep_best best_export "$elapsed"
+        ((rss > peak_kb)) && peak_kb=$rss
+        run_isql "$name"
+        keep_best best_isql "$elapsed"
+        run_fetch "$name"
+        keep_best best_fetch "$elapsed"
+        if [[ $name == local_name ]]; then
+            run_write "$(stat -c %s "$out")"
+            keep_best best_write "$elapsed"
+        fi
+    done
+}
+
+# Formats a row of figures: NAME=VALUE pairs for awk, then the format by column kinds.
+# Each prints "" for a figure not measured (an empty argument).
+seconds() { [[ -z $1 ]] || awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+ratio() { [[ -z $1 || -z $2 ]] || awk -v x="$1" -v y="$2" 'BEGIN { printf "%.2f", x / y }'; }
+larger() { [[ -z $1 || -z $2 ]] || if (($1 > $2)); then echo "$1"; else echo "$2"; fi; }
+mib() { [[ -z $1 ]] || awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+per_second() { [[ -z $1 || -z $2 ]] || awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
+milliseconds() { [[ -z $1 ]] || awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
+
+if [[ $client_server == 1 ]]; then
+    note "starting a database server on 127.0.0.1:$port ..."
+    "$here/scripts/fb-test-server.sh" start "$server_dir" "$port" "$udr" >&2 ||
+        fail "the database server did not start on port $port (BENCH_PORT chooses another)"
+fi
+
+declare -A assets_of local_export local_isql local_fetch local_write local_peak local_bytes
+declare -A cs_export cs_isql cs_fetch cs_peak cs_same
+measured=()
+for size in $sizes; do
+    root=$work/assets-$size
+    rm -rf "$root"
+    note "building an installation with $size generated assets in slot 1 ..."
+    build_installation "$size" "$root" "$size"
+    prepare_floor_queries
+    out=$work/export-$size.xml
+    note "$size: stand-alone, $runs rounds of export, isql-fb, fetch floor and write floor ..."
+    measure_round local_name "$root" "$out"
+    local_export[$size]=$best_export local_isql[$size]=$best_isql local_fetch[$size]=$best_fetch
+    local_write[$size]=$best_write local_peak[$size]=$peak_kb local_bytes[$size]=$(stat -c %s "$out")
+    measured+=("$size")
+    assets_of[$size]=$assets
     # The next installation is built anew; the databases of this one are no longer needed.
     [[ ${BENCH_KEEP:-0} == 1 ]] || rm -rf "$root"
 
-    cs_export=
-    cs_floor=
     if [[ $client_server == 1 ]]; then
         cs_root=$work/client-server-$size
         rm -rf "$cs_root"
-        echo "building an installation with $size generated assets through the server ..." >&2
+        note "building an installation with $size generated assets through the server ..."
         build_installation "$size" "$cs_root" "cs-$size" --server "localhost/$port" \
             --udr-settings "$server_dir/root/udr/rendo_udr.conf"
-        time_floor isql_remote
-        cs_floor=$floor_best
+        prepare_floor_queries
         cs_out=$work/export-cs-$size.xml
-        time_export "$cs_root" "$cs_out" --client-server
-        cs_export=$export_best
+        note "$size: client/server, $runs rounds of export, isql-fb and fetch floor ..."
+        measure_round remote_name "$cs_root" "$cs_out"
+        cs_export[$size]=$best_export cs_isql[$size]=$best_isql cs_fetch[$size]=$best_fetch
+        cs_peak[$size]=$peak_kb
         # The same seed makes the same data set: the client writes the same bytes.
-        cmp -s "$out" "$cs_out" ||
-            echo "export-bench: the client/server file of $size assets differs from the stand-alone one" >&2
+        if cmp -s "$out" "$cs_out"; then cs_same[$size]=yes; else cs_same[$size]=NO; fi
+        rm -f "$cs_out"
         [[ ${BENCH_KEEP:-0} == 1 ]] || rm -rf "$cs_root"
     fi
-
-    results+=("$(awk -v a="$assets" -v e="$local_export" -v f="$local_floor" -v c="$cs_export" -v cf="$cs_floor" \
-        -v m="$local_peak" -v b="$file_bytes" '
-        function s(ns) { return ns == "" ? "-" : sprintf("%.3f", ns / 1e9) }
-        function r(x, y) { return x == "" || y == "" ? "-" : sprintf("%.2f", x / y) }
-        BEGIN {
-            printf "%9d %10s %9s %7s %10s %11s %14s %13s", a, s(e), s(f), r(e, f), s(c), s(cf),
-                e == "" ? "-" : sprintf("%.1f", m / 1024), b == "" ? "-" : b
-        }')")
-    echo "$size: floor $(seconds "$local_floor") s${local_export:+, export $(seconds "$local_export") s}${cs_export:+, client/server export $(seconds "$cs_export") s}" >&2
+    [[ ${BENCH_KEEP:-0} == 1 ]] || rm -f "$out"
 done
+
+# Several clients at once, each the exporter of an installation of its own (an operator logs
+# on once at a time) made through the same server: the wall clock from the first start to the
+# last end, best of the runs; a client that ends with another status than 0 or writes no file
+# is a failure (counted over all runs, not retried).
+declare -A clients_best clients_failed
+clients_max=0
+for clients in $clients_list; do ((clients > clients_max)) && clients_max=$clients; done
+clients_each=
+if [[ $client_server == 1 && $clients_max -gt 0 ]]; then
+    declare -a client_password
+    for ((k = 1; k <= clients_max; ++k)); do
+        note "building client installation $k of $clients_max ($clients_assets assets) through the server ..."
+        build_installation "$clients_assets" "$work/client-$k" "client-$k" --server "localhost/$port" \
+            --udr-settings "$server_dir/root/udr/rendo_udr.conf"
+        client_password[k]=$password
+        clients_each=$assets
+    done
+    for clients in $clients_list; do
+        note "$clients clients at once, $runs runs ..."
+        failed=0
+        wall_best=
+        for ((run = 0; run < runs; ++run)); do
+            pids=()
+            start=$(now_ns)
+            for ((k = 1; k <= clients; ++k)); do
+                rm -f "$work/client-$k.xml"
+                env MBRENDO_ROOT="$work/client-$k" MBRENDO_PASSWORD="${client_password[k]}" "$exporter" \
+                    --operator 10 --client-server --rec 1 --out "$work/client-$k.xml" \
+                    >"$work/client-$k.out" 2>&1 &
+                pids+=($!)
+            done
+            for ((k = 1; k <= clients; ++k)); do
+                if ! wait "${pids[k - 1]}" || [[ ! -f $work/client-$k.xml ]]; then
+                    failed=$((failed + 1))
+                    note "export-bench: client $k of $clients failed: $(head -c 300 "$work/client-$k.out")"
+                fi
+            done
+            keep_best wall_best $(($(now_ns) - start))
+        done
+        clients_best[$clients]=$wall_best
+        clients_failed[$clients]=$failed
+        rm -f "$work"/client-*.xml
+    done
+    [[ ${BENCH_KEEP:-0} == 1 ]] || rm -rf "$work"/client-*
+fi
+
+# The start-up figures: the wizard to its log-on window (shown over its main window) and the
+# smallest Qt Widgets program to its dialog of the same title, both ended by the first-show
+# probe, interleaved, on the X server when there is one, else offscreen.
+startup_title="ログイン"
+startup_platform=${QT_QPA_PLATFORM:-}
+if [[ -z $startup_platform ]]; then
+    if [[ -n ${DISPLAY:-} ]]; then startup_platform=xcb; else startup_platform=offscreen; fi
+fi
+# One run of PROGRAM to its window titled startup_title: nanoseconds into elapsed.
+run_first_show() {
+    local start shown
+    start=$(now_ns)
+    env QT_QPA_PLATFORM="$startup_platform" XDG_CONFIG_HOME="$work/startup-config" LD_PRELOAD="$probe" \
+        FIRST_SHOW_TITLE="$startup_title" MBRENDO_ROOT="$work/startup" "$@" >/dev/null 2>"$work/startup.err" ||
+        fail "$1 did not reach its window \"$startup_title\": $(cat "$work/startup.err")"
+    elapsed=$(($(now_ns) - start))
+    shown=$(sed -n 's/^shown //p' "$work/startup.err")
+    [[ $shown == "$startup_title" ]] || fail "$1 ended without showing \"$startup_title\": $(cat "$work/startup.err")"
+}
+wizard_best= minimal_best= sentaku_text= sentaku_ms=
+if [[ $startup == 1 ]]; then
+    note "start-up: the wizard and the smallest dialog program, $startup_runs runs each ($startup_platform) ..."
+    "$demo" --root "$work/startup" >"$work/demo-startup.txt" 2>&1 || fail "the start-up installation could not be built"
+    mkdir -p "$work/startup-config"
+    for ((run = 0; run < startup_runs; ++run)); do
+        run_first_show "$wizard"
+        keep_best wizard_best "$elapsed"
+        run_first_show "$minimal" "$startup_title"
+        keep_best minimal_best "$elapsed"
+    done
+    note "data selection with 9,999 slots ..."
+    sentaku_text=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$sentaku" 5 2>"$work/sentaku.err") ||
+        fail "data-sentaku-bench failed: $(cat "$work/sentaku.err")"
+    sentaku_ms=$(awk '/^open \+ first paint/ { print $5; exit }' <<<"$sentaku_text")
+fi
 
 echo
 echo "export benchmark: $(date '+%Y-%m-%d %H:%M'), $(nproc) processors," \
     "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || echo unknown)"
-echo "build: $build; best of $runs runs; floor: isql-fb, the six loader queries, output discarded"
-if [[ $client_server == 1 ]]; then
-    echo "client/server: the exporter and isql-fb as clients of a server on 127.0.0.1:$port"
-fi
-printf '%9s %10s %9s %7s %10s %11s %14s %13s\n' "assets" "export s" "floor s" "ratio" "c/s exp s" "c/s floor s" \
-    "peak RSS MiB" "file bytes"
-for row in "${results[@]}"; do
-    echo "$row"
+echo "build: $build; best of $runs interleaved rounds"
+echo
+echo "stand-alone (embedded engine): export, isql-fb's queries, fetch floor, write floor"
+printf '%9s %9s %9s %9s %9s %8s %10s %9s %13s %10s\n' assets "export s" "isql s" "fetch s" "write s" \
+    exp/isql "exp/floor" "RSS MiB" "file bytes" "assets/s"
+for a in "${measured[@]}"; do
+    e=${local_export[$a]} w=${local_write[$a]} f=${local_fetch[$a]}
+    printf '%9d %9s %9s %9s %9s %8s %10s %9s %13s %10s\n' "${assets_of[$a]}" "$(seconds "$e")" "$(seconds "${local_isql[$a]}")" \
+        "$(seconds "$f")" "$(seconds "$w")" "$(ratio "$e" "${local_isql[$a]}")" "$(ratio "$e" "$(larger "$f" "$w")")" \
+        "$(mib "${local_peak[$a]}")" "${local_bytes[$a]}" "$(per_second "${assets_of[$a]}" "$e")"
 done
+if [[ $client_server == 1 ]]; then
+    echo
+    echo "client of a server on 127.0.0.1:$port: export --client-server, isql-fb and fetch floor through it"
+    printf '%9s %9s %9s %9s %8s %10s %9s %9s %6s\n' assets "export s" "isql s" "fetch s" exp/isql "exp/floor" \
+        "cs/sa" "RSS MiB" same
+    for a in "${measured[@]}"; do
+        e=${cs_export[$a]} f=${cs_fetch[$a]}
+        printf '%9d %9s %9s %9s %8s %10s %9s %9s %6s\n' "${assets_of[$a]}" "$(seconds "$e")" "$(seconds "${cs_isql[$a]}")" \
+            "$(seconds "$f")" "$(ratio "$e" "${cs_isql[$a]}")" "$(ratio "$e" "$(larger "$f" "${local_write[$a]}")")" \
+            "$(ratio "$e" "${local_export[$a]}")" "$(mib "${cs_peak[$a]}")" "${cs_same[$a]}"
+    done
+    if [[ -n $clients_each ]]; then
+        echo
+        echo "clients at once through the server, each exporting $clients_each assets of its own installation"
+        printf '%9s %9s %10s %9s\n' clients "wall s" "assets/s" failures
+        for clients in $clients_list; do
+            printf '%9d %9s %10s %9d\n' "$clients" "$(seconds "${clients_best[$clients]}")" \
+                "$(per_second $((clients * clients_each)) "${clients_best[$clients]}")" "${clients_failed[$clients]}"
+        done
+    fi
+fi
+if [[ $startup == 1 ]]; then
+    echo
+    echo "start-up to the window \"$startup_title\" ($startup_platform platform$([[ $startup_platform == offscreen ]] && echo ', no X server'), best of $startup_runs interleaved)"
+    printf '%-46s %9s\n' program "best ms"
+    printf '%-46s %9s\n' "mirabos-rendo (log-on over the main window)" "$(milliseconds "$wizard_best")"
+    printf '%-46s %9s\n' "export-minimal-dialog" "$(milliseconds "$minimal_best")"
+    echo
+    echo "data selection with 9,999 slots (data-sentaku-bench, best of 5)"
+    echo "$sentaku_text"
+fi
+
+# One line per target: "met" or "NOT met" with the figure, "not measured" when its part was
+# not run (a size left out of BENCH_SIZES, the client/server or start-up part switched off).
+# The sizes are those asked for; each installation holds the demo's own assets beside them.
+target() {
+    local text=$1 value=$2 limit=$3 shown=$4
+    if [[ -z $value ]]; then
+        printf '  %-64s not measured\n' "$text"
+    elif awk -v v="$value" -v l="$limit" 'BEGIN { exit !(v <= l) }'; then
+        printf '  %-64s met (%s)\n' "$text" "$shown"
+    else
+        printf '  %-64s NOT met (%s)\n' "$text" "$shown"
+    fi
+}
+echo
+echo "targets"
+e=${local_export[100000]:-}
+r=$(ratio "$e" "${local_isql[100000]:-}")
+target "100,000 stand-alone: export / isql <= 0.50" "$r" 0.50 "$r"
+r=$(ratio "$e" "$(larger "${local_fetch[100000]:-}" "${local_write[100000]:-}")")
+target "100,000 stand-alone: export / max(fetch, write) <= 1.10" "$r" 1.10 "$r"
+m=$(mib "${local_peak[100000]:-}")
+target "100,000 stand-alone: peak RSS <= 64 MiB" "$m" 64 "$m MiB"
+e1=${local_export[1000000]:-}
+m=$(mib "${local_peak[1000000]:-}")
+target "1,000,000 stand-alone: peak RSS <= 64 MiB" "$m" 64 "$m MiB"
+r=$([[ -z $e1 || -z $e ]] || awk -v a="$e1" -v b="$e" 'BEGIN { printf "%.2f", (a / 1e6) / (b / 1e5) }')
+target "1,000,000 stand-alone: time linear (per asset <= 1.10 x at 100,000)" "$r" 1.10 "$r x"
+ms=$(milliseconds "${local_export[1000]:-}")
+target "1,000 stand-alone: whole process <= 70.4 ms (0.8 x 88 ms)" "$ms" 70.4 \
+    "$ms ms; this run's isql $(milliseconds "${local_isql[1000]:-}") ms, fetch $(milliseconds "${local_fetch[1000]:-}") ms"
+r=$(ratio "$wizard_best" "$minimal_best")
+target "wizard to log-on window <= 1.15 x minimal dialog ($startup_platform)" "$r" 1.15 \
+    "$r: $(milliseconds "$wizard_best") ms against $(milliseconds "$minimal_best") ms"
+target "data selection, 9,999 slots: open + first paint <= 100 ms" "$sentaku_ms" 100 "$sentaku_ms ms"
+r=$(ratio "${cs_export[100000]:-}" "$e")
+target "client/server 100,000: <= 1.10 x stand-alone" "$r" 1.10 "$r"
+f=${clients_failed[8]:-}
+target "8 clients at once: no failure" "$f" 0 \
+    "$f failures, $(per_second $((8 * ${clients_each:-0})) "${clients_best[8]:-}") assets/s"
+differ=0 compared=0
+for a in "${!cs_same[@]}"; do
+    compared=$((compared + 1))
+    [[ ${cs_same[$a]} == yes ]] || differ=$((differ + 1))
+done
+d=$( ((compared == 0)) || echo "$differ")
+target "the same bytes: client/server file = stand-alone file" "$d" 0 \
+    "$differ of $compared sizes differ; the golden files are the test suite's"

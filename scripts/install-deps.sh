@@ -27,8 +27,10 @@ packages=(
   # scripts/screenshots.sh)
   poppler-utils
   # the package and its check (scripts/package-check.sh): cpack's dependency lines, the Debian
-  # policy checker, the desktop entry and manual page checkers
-  dpkg-dev lintian desktop-file-utils mandoc
+  # policy checker, the desktop entry, AppStream metadata and manual page checkers; the icon's
+  # sizes are rendered from its drawing at build time
+  dpkg-dev lintian desktop-file-utils appstream mandoc
+  librsvg2-bin
 )
 
 missing=()

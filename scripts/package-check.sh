@@ -6,8 +6,9 @@
 # builds the packages with cpack (into a temporary folder), unpacks them under a temporary root
 # and checks their contents, their dependencies, the unpacked programs (their versions, a
 # sample installation and one export from it, run through the commands in usr/bin), the
-# desktop entry, the manual pages and lintian's verdict. One line per check; the first
-# failure ends the script with status 1 (2 for a wrong command line).
+# desktop entry, the icon's sizes, the AppStream metadata, the manual pages and lintian's
+# verdict. One line per check; the first failure ends the script with status 1 (2 for a wrong
+# command line).
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -49,6 +50,8 @@ done
 ok cpack "$(basename "$desktop_deb") $(basename "$server_deb")"
 
 # Exactly these files, so that no library, test program or tool slips in.
+icon_sizes="16 24 32 48 64 128 256"
+appstream_id=org.example.mirabos_rendo
 listing() {
   dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 ($7 == "->" ? " -> " $8 : "") }' | sort
 }
@@ -61,6 +64,10 @@ expected_desktop=$(
 -rw-r--r-- root/root ./usr/share/doc/mirabos-rendo/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/mirabos-rendo/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/mirabos-rendo.svg
+$(for size in $icon_sizes; do
+    echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x${size}/apps/mirabos-rendo.png"
+  done)
+-rw-r--r-- root/root ./usr/share/metainfo/$appstream_id.metainfo.xml
 -rw-r--r-- root/root ./usr/share/man/man1/mirabos-rendo-demo.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/mirabos-rendo-export.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/mirabos-rendo.1.gz
@@ -155,7 +162,36 @@ ok export "$(wc -c <"$out_file") bytes of Shift_JIS XML from the sample's slot 1
 desktop_entry=$root/usr/share/applications/mirabos-rendo.desktop
 desktop-file-validate "$desktop_entry" >"$work/desktop.log" 2>&1 || fail desktop "desktop-file-validate" "$work/desktop.log"
 [ ! -s "$work/desktop.log" ] || fail desktop "desktop-file-validate reports" "$work/desktop.log"
-ok desktop "$(basename "$desktop_entry") validates"
+# Menus file the wizard under Office; searches find it by its keywords in either language.
+grep -q '^Categories=Office;' "$desktop_entry" || fail desktop "$(basename "$desktop_entry") is not under Office first"
+for key in 'Keywords' 'Keywords\[ja\]'; do
+  grep -q "^$key=..*;" "$desktop_entry" || fail desktop "$(basename "$desktop_entry") has no ${key//\\/}"
+done
+ok desktop "$(basename "$desktop_entry") validates: $(sed -n 's/^Categories=//p' "$desktop_entry"), keywords in Japanese and English"
+
+# Each rendered icon is as large as the folder it lies in says (a PNG's width and height are the
+# big-endian words at bytes 16 and 20).
+for size in $icon_sizes; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/mirabos-rendo.png
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail icon "$icon is not a PNG"
+  read -r width height < <(od -An -tu4 -j16 -N8 --endian=big "$icon")
+  [ "$width $height" = "$size $size" ] || fail icon "$icon is $width x $height, not $size x $size"
+done
+ok icon "mirabos-rendo.png at $icon_sizes px, and the drawing under scalable"
+
+# What software centres read: the metadata on its own (its errors and warnings fail, its hints are
+# shown), then as installed, with the desktop entry it launches and the icons beside it.
+metainfo=$root/usr/share/metainfo/$appstream_id.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
+  fail appstream "appstreamcli validate $(basename "$metainfo")" "$work/appstream.log"
+appstreamcli validate-tree --no-net --pedantic "$root" >"$work/appstream-tree.log" 2>&1 ||
+  fail appstream "appstreamcli validate-tree of the unpacked package" "$work/appstream-tree.log"
+for wanted in "<id>$appstream_id</id>" "<release version=\"$version\"" \
+  '<launchable type="desktop-id">mirabos-rendo.desktop</launchable>'; do
+  grep -qF "$wanted" "$metainfo" || fail appstream "$(basename "$metainfo") lacks $wanted"
+done
+ok appstream "$(basename "$metainfo") validates, release $version"
+grep -h '^[WIP]: ' "$work/appstream.log" "$work/appstream-tree.log" | sed 's/^/      /' || true
 
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   # -T lint reports style as well as errors; any message fails.

@@ -24,8 +24,14 @@ void ScreenshotWriter::Save(const QString& name, QWidget* window)
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
     }
-    const QString file =
-        QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(++m_count, 2, 10, QChar('0')).arg(name));
+    ++m_count;
+    if (m_inspector) {
+        m_inspector(name, window);
+    }
+    if (m_folder.isEmpty()) {
+        return;
+    }
+    const QString file = QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(m_count, 2, 10, QChar('0')).arg(name));
     // The offscreen platform draws no window frame: a caption bar above the client area shows
     // the window's title, as the desktop would.
     const QPixmap client = window->grab();

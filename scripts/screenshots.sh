@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes a PNG of every window and dialog into DIR, drawn on the offscreen platform with the
-# Japanese fonts, so that anyone can look at the windows without a display.
+# Japanese fonts, so that anyone can look at the windows without a display; DIR/2x holds the same
+# windows at twice the scale (QT_SCALE_FACTOR=2), as on a screen at 200 %.
 # Usage: scripts/screenshots.sh DIR
 set -euo pipefail
 if [ "$#" -ne 1 ]; then
@@ -22,6 +23,9 @@ cmake --build "$build" --target mirabos-rendo-screenshots progress_clip -j "$(np
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen "$build/tools/mirabos-rendo-screenshots" "$out"
+rm -rf "${config:?}"/*
+XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 \
+  "$build/tools/mirabos-rendo-screenshots" "$out/2x"
 
 # The first page of the working paper of the sample's first company, as the exporter writes it.
 cmake --build "$build" --target mirabos-rendo-export mirabos-rendo-demo -j "$(nproc)"

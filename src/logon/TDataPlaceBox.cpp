@@ -3,6 +3,7 @@
 
 #include "data/SharedSettings.h"
 #include "ui/DialogFont.h"
+#include "ui/RowGridKeys.h"
 #include "util/Cp932.h"
 #include "util/DpiScale.h"
 #include "util/MessageService.h"
@@ -110,6 +111,7 @@ void TDataPlaceBox::SetUpGrid()
 {
     QTableView* grid = m_ui->grdPlaces;
     grid->setModel(m_model);
+    RowGridKeys::Install(grid);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + Scaled(6));
     grid->setColumnWidth(0, Scaled(40));

@@ -2,6 +2,7 @@
 #include "ui_TServerSentakuBox.h"
 
 #include "ui/DialogFont.h"
+#include "ui/RowGridKeys.h"
 #include "util/Cp932.h"
 #include "util/DpiScale.h"
 
@@ -51,6 +52,7 @@ TServerSentakuBox::~TServerSentakuBox() = default;
 void TServerSentakuBox::FillGrid()
 {
     QTableWidget* grid = m_ui->grdServerData;
+    RowGridKeys::Install(grid);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + Scaled(6));
     const std::vector<TServerDataRec>& rows = Rows();

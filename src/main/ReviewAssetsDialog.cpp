@@ -3,6 +3,7 @@
 
 #include "ReviewAssetsModel.h"
 #include "ScheduleReviewModel.h"
+#include "ui/RowGridKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,6 +41,7 @@ ReviewAssetsDialog::ReviewAssetsDialog(const QString& formName, const std::vecto
     grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid->setSortingEnabled(true);
     grid->installEventFilter(this);
+    RowGridKeys::Install(grid);
     if (m_model->rowCount() > 0) {
         grid->setCurrentIndex(m_model->index(0, 0));
     }

@@ -2,6 +2,7 @@
 #include "ui_WizardDataPage.h"
 
 #include "data/AccInfo.h"
+#include "ui/RowGridKeys.h"
 #include "util/Cp932.h"
 #include "util/DateTexts.h"
 
@@ -27,6 +28,7 @@ WizardDataPage::WizardDataPage(QWidget* parent) : QWidget(parent), m_ui(std::mak
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RowGridKeys::Install(list);
     list->setColumnWidth(0, kKeyColumnWidth);
     list->setColumnWidth(1, kValueColumnWidth);
     list->horizontalHeader()->setStretchLastSection(true);

@@ -5,6 +5,7 @@
 #include "ScheduleReviewModel.h"
 #include "WizardPageText.h"
 #include "ui/DialogFont.h"
+#include "ui/RowGridKeys.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,6 +41,7 @@ WizardSummaryPage::WizardSummaryPage(QWidget* parent) : QWidget(parent), m_ui(st
     m_ui->stkReview->setFixedHeight(grid->horizontalHeader()->sizeHint().height() + kReviewRows * rowHeight +
                                     2 * grid->frameWidth());
     grid->installEventFilter(this);
+    RowGridKeys::Install(grid);
     connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { OpenAssets(index.row()); });
     m_ui->lblReviewHint->setText(QStringLiteral("明細表の行で Enter またはダブルクリック: 資産の一覧"));
     m_ui->btnSaveWorkingPaper->setEnabled(false);

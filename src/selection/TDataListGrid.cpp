@@ -3,6 +3,7 @@
 #include "DataSentakuModel.h"
 #include "data/DataPaths.h"
 #include "data/SharedSettings.h"
+#include "ui/RowGridKeys.h"
 #include "util/Cp932.h"
 #include "util/ShiftJisText.h"
 
@@ -23,6 +24,7 @@ TDataListGrid::TDataListGrid(QTableView* view, DataSentakuModel* model, bool cli
         m_view->setColumnHidden(column, width == 0);
     }
     applyColours();
+    RowGridKeys::Install(m_view);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataListGrid::HeaderClicked);
     connect(m_view, &QTableView::clicked, this, [this, clientServer](const QModelIndex& index) {
         if (clientServer && index.isValid() && index.column() == DataSentakuModel::ColLock) {

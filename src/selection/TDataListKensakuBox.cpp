@@ -104,6 +104,8 @@ void TDataListKensakuBox::buildControls()
     // Codes are typed without the input method.
     m_code->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     m_code->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_code->setAccessibleName(QStringLiteral("コード"));
+    m_code->setAccessibleDescription(QStringLiteral("検索するデータのコードを8桁以内で入力します。"));
     form->addRow(QStringLiteral("コード:"), m_code);
 
     m_kind = new QComboBox(this);
@@ -112,29 +114,44 @@ void TDataListKensakuBox::buildControls()
     for (const TDataKindEntry& entry : DataKindTable()) {
         m_kind->addItem(entry.Name);
     }
+    m_kind->setAccessibleName(QStringLiteral("データ区分"));
+    m_kind->setAccessibleDescription(QStringLiteral("検索するデータの区分を選びます。"));
     form->addRow(QStringLiteral("データ区分:"), m_kind);
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtDataName"));
     m_name->setMaxLength(40);
+    m_name->setAccessibleName(QStringLiteral("データリスト名"));
+    m_name->setAccessibleDescription(QStringLiteral("データリスト名に含まれる文字を入力します。"));
     form->addRow(QStringLiteral("データリスト名:"), m_name);
 
     m_operator = new QComboBox(this);
     m_operator->setObjectName(QStringLiteral("cmbOperator"));
+    m_operator->setAccessibleName(QStringLiteral("担当者"));
+    m_operator->setAccessibleDescription(QStringLiteral("検索するデータの担当者を選びます。"));
     form->addRow(QStringLiteral("担当者:"), m_operator);
 
     m_version = new QComboBox(this);
     m_version->setObjectName(QStringLiteral("cmbDataVersion"));
+    m_version->setAccessibleName(QStringLiteral("データバージョン"));
+    m_version->setAccessibleDescription(QStringLiteral("検索するデータのバージョンを選びます。"));
     form->addRow(QStringLiteral("データバージョン:"), m_version);
 
     m_alwaysUse = new QCheckBox(QStringLiteral("この検索条件を毎回有効にする"), this);
     m_alwaysUse->setObjectName(QStringLiteral("chkAlwaysUse"));
+    m_alwaysUse->setAccessibleName(QStringLiteral("この検索条件を毎回有効にする"));
+    m_alwaysUse->setAccessibleDescription(
+        QStringLiteral("チェックすると、データ選択を開くたびにこの条件で検索します。"));
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("btnOk"));
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAccessibleName(QStringLiteral("OK"));
+    m_ok->setAccessibleDescription(QStringLiteral("この条件でデータを検索します。"));
+    m_cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    m_cancel->setAccessibleDescription(QStringLiteral("条件を変えずに閉じます。"));
     connect(m_ok, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

@@ -57,6 +57,9 @@ QLabel* TDataSyosaiInfoBox::addValue(QFormLayout* form, const QString& caption, 
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A screen reader reads the value under its caption.
+    label->setAccessibleName(QString(caption).remove(QChar(':')));
+    label->setAccessibleDescription(QStringLiteral("この項目の内容です。マウスで選んでコピーできます。"));
     form->addRow(caption, label);
     return label;
 }
@@ -71,12 +74,19 @@ void TDataSyosaiInfoBox::buildControls()
     m_statusClear = new QCheckBox(QStringLiteral("データの状態をクリアする"), manage);
     m_statusClear->setObjectName(QStringLiteral("chkStatusClear"));
     m_statusClear->setStyleSheet(QStringLiteral("color: red;"));
+    m_statusClear->setAccessibleName(QStringLiteral("データの状態をクリアする"));
+    m_statusClear->setAccessibleDescription(
+        QStringLiteral("チェックして[OK]を押すと、データベースを検査し、正常なときに破損の印を消します。"));
     manageForm->addRow(QString(), m_statusClear);
     m_updateLockBox = new QCheckBox(QStringLiteral("禁止する"), manage);
     m_updateLockBox->setObjectName(QStringLiteral("chkUpdateLock"));
+    m_updateLockBox->setAccessibleName(QStringLiteral("データの更新を禁止する"));
+    m_updateLockBox->setAccessibleDescription(QStringLiteral("チェックすると、このデータを更新できなくなります。"));
     manageForm->addRow(QStringLiteral("データの更新:"), m_updateLockBox);
     m_readOnlyBox = new QCheckBox(QStringLiteral("禁止する"), manage);
     m_readOnlyBox->setObjectName(QStringLiteral("chkReadOnly"));
+    m_readOnlyBox->setAccessibleName(QStringLiteral("仕訳の入力を禁止する"));
+    m_readOnlyBox->setAccessibleDescription(QStringLiteral("チェックすると、このデータに仕訳を入力できなくなります。"));
     manageForm->addRow(QStringLiteral("仕訳の入力:"), m_readOnlyBox);
 
     auto* basic = new QGroupBox(QStringLiteral("基本情報"), this);
@@ -88,6 +98,8 @@ void TDataSyosaiInfoBox::buildControls()
     m_name = new QLineEdit(basic);
     m_name->setObjectName(QStringLiteral("edtDataListName"));
     m_name->setMaxLength(20);
+    m_name->setAccessibleName(QStringLiteral("データリスト名"));
+    m_name->setAccessibleDescription(QStringLiteral("データリストに表示する名前を20文字以内で入力します。"));
     basicForm->addRow(QStringLiteral("データリスト名:"), m_name);
     m_year = addValue(basicForm, QStringLiteral("会計年度:"), "lblNendo");
     m_period = addValue(basicForm, QStringLiteral("会計期間:"), "lblPeriod");
@@ -100,6 +112,10 @@ void TDataSyosaiInfoBox::buildControls()
     m_ok->setObjectName(QStringLiteral("btnOk"));
     m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAccessibleName(QStringLiteral("OK"));
+    m_ok->setAccessibleDescription(QStringLiteral("変更した内容を保存して閉じます。"));
+    m_cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    m_cancel->setAccessibleDescription(QStringLiteral("変更を保存せずに閉じます。"));
     connect(m_ok, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

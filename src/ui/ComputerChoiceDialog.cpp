@@ -24,6 +24,8 @@ ComputerChoiceDialog::ComputerChoiceDialog(const QString& title, const QStringLi
     caption->setWordWrap(true);
     caption->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("lstComputers"));
+    m_list->setAccessibleName(QStringLiteral("コンピュータの一覧"));
+    m_list->setAccessibleDescription(QStringLiteral("上下の矢印キーでコンピュータを選び、[OK]を押します。"));
     m_list->addItems(computers);
     if (m_list->count() > 0) {
         m_list->setCurrentRow(0);
@@ -33,6 +35,10 @@ ComputerChoiceDialog::ComputerChoiceDialog(const QString& title, const QStringLi
     m_ok->setEnabled(m_list->count() > 0);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAccessibleName(QStringLiteral("OK"));
+    m_ok->setAccessibleDescription(QStringLiteral("選んだコンピュータに決めます。"));
+    cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    cancel->setAccessibleDescription(QStringLiteral("一覧から選ばずに閉じます。コンピュータ名は入力できます。"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

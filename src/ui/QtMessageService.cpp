@@ -5,6 +5,7 @@
 #include "util/TMessage2InfoRec.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -53,6 +54,11 @@ int ShowStandard(MessageKind kind, const QString& text, MessageButtons buttons)
                     QMessageBox::NoButton, DialogOwner());
     box.setObjectName(QStringLiteral("MessageDlg"));
     box.setTextFormat(Qt::PlainText);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        // The text can be selected, so it takes the focus: a screen reader reads it there.
+        label->setAccessibleName(box.text());
+        label->setAccessibleDescription(QStringLiteral("メッセージの本文です。"));
+    }
     QPushButton* escape = nullptr;
     QPushButton* first = nullptr;
     std::vector<std::pair<QAbstractButton*, int>> results;
@@ -62,6 +68,8 @@ int ShowStandard(MessageKind kind, const QString& text, MessageButtons buttons)
         }
         QPushButton* button = box.addButton(QString::fromUtf8(b.caption), b.role);
         button->setObjectName(QStringLiteral("btn%1").arg(b.result));
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(QStringLiteral("メッセージに「%1」と答えます。").arg(button->text()));
         results.emplace_back(button, b.result);
         if (!first) {
             first = button;

@@ -31,6 +31,15 @@ TInputDlgBox::TInputDlgBox(const InputRequest& request, QWidget* parent)
     m_hint->setObjectName(QStringLiteral("lblHint"));
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_edit->setAccessibleName(request.prompt.isEmpty() ? request.caption : request.prompt);
+    m_edit->setAccessibleDescription(request.hint.isEmpty() ? QStringLiteral("入力して[OK]を押して下さい。")
+                                                            : request.hint);
+    m_show->setAccessibleName(QStringLiteral("表示"));
+    m_show->setAccessibleDescription(QStringLiteral("入力した文字を表示します。もう一度押すと隠します。"));
+    m_ok->setAccessibleName(QStringLiteral("OK"));
+    m_ok->setAccessibleDescription(QStringLiteral("入力した内容で進みます。"));
+    m_cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    m_cancel->setAccessibleDescription(QStringLiteral("入力をやめて閉じます。"));
 
     QPalette palette = m_prompt->palette();
     palette.setColor(QPalette::WindowText,

@@ -100,6 +100,9 @@ TMessageBox2::TMessageBox2(QWidget* parent)
 
     m_pnlAgree->setObjectName(QStringLiteral("pnlAgree"));
     m_btnAgree->setObjectName(QStringLiteral("btnAgree"));
+    m_btnAgree->setAccessibleName(QStringLiteral("同意する"));
+    m_btnAgree->setAccessibleDescription(
+        QStringLiteral("メッセージの内容を確認したらチェックします。チェックすると最初のボタンを押せます。"));
     m_btnAgree->move(ScaleFromDesign(82), ScaleFromDesign(3));
     m_btnAgree->resize(m_btnAgree->sizeHint());
     connect(m_btnAgree, &QCheckBox::toggled, this, [this] { UpdateFirstButtonLock(); });
@@ -232,6 +235,9 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
                 button->resize(wanted, button->height());
             }
         }
+        const QString caption = WithoutMnemonic(button->text());
+        button->setAccessibleName(caption);
+        button->setAccessibleDescription(QStringLiteral("メッセージに「%1」と答えます。").arg(caption));
     }
     PlaceButtons(clientWidth);
     // A default index without a button falls back to the first button, as the tab order would.
@@ -247,6 +253,7 @@ void TMessageBox2::Prepare(const TMessage2InfoRec& info)
     }
     if (m_info.AgreeMode != 0) {
         m_btnAgree->setText(m_info.AgreeCaption);
+        m_btnAgree->setAccessibleName(WithoutMnemonic(m_info.AgreeCaption));
         m_btnAgree->resize(m_btnAgree->sizeHint());
         clientHeight += ScaleFromDesign(kAgreeHeight);
     }

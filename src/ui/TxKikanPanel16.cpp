@@ -86,6 +86,10 @@ TxKikanPanel16::TxKikanPanel16(QWidget* parent) : QFrame(parent)
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The window that holds the panel may name it after what the months are for.
+    setAccessibleName(QStringLiteral("期間"));
+    setAccessibleDescription(
+        QStringLiteral("月を選びます。左右の矢印キーで月を移し、Shift キーを押しながら移すと範囲を選びます。"));
     resize(kInitialWidth, kInitialHeight);
     for (int i = 0; i < kCellCount; ++i) {
         auto* cell = new Cell(this);

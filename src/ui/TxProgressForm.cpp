@@ -39,6 +39,8 @@ TxProgressForm::TxProgressForm(QWidget* parent, const QFont& font, bool withCanc
     if (withCancel) {
         m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
         m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
+        m_cancelButton->setAccessibleName(QStringLiteral("キャンセル"));
+        m_cancelButton->setAccessibleDescription(QStringLiteral("処理を中止します。"));
         m_cancelButton->setGeometry(ScaleFromDesign(152), ScaleFromDesign(67), ScaleFromDesign(76),
                                     ScaleFromDesign(23));
     } else {

@@ -232,6 +232,43 @@ TEST_F(WizardReviewTest, ReviewIsTheWrittenFilesAndOpensEachSchedulesAssets)
     EXPECT_EQ(shown, ReviewOfFile(outputFile("review.xml")));
 }
 
+TEST_F(WizardReviewTest, TheReviewAndItsAssetsTakeTheGridKeysOfWindows)
+{
+    next();
+    ASSERT_EQ(page(), QStringLiteral("page5"));
+    QTableView* review = reviewGrid();
+    const int lastSchedule = review->model()->rowCount() - 1;
+    ASSERT_GE(lastSchedule, 1);
+    review->setFocus();
+    review->setCurrentIndex(review->model()->index(0, 1));
+    QTest::keyClick(review, Qt::Key_End);
+    EXPECT_EQ(review->currentIndex().row(), lastSchedule);
+    QTest::keyClick(review, Qt::Key_Home);
+    EXPECT_EQ(review->currentIndex().row(), 0);
+
+    bool opened = false;
+    WhenModal<ReviewAssetsDialog>([&](ReviewAssetsDialog* dialog) {
+        opened = true;
+        auto* grid = dialog->findChild<QTableView*>(QStringLiteral("gridAssets"));
+        const int last = grid->model()->rowCount() - 1;
+        QTest::keyClick(grid, Qt::Key_End);
+        EXPECT_EQ(grid->currentIndex().row(), last);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(grid->currentIndex().row(), last);
+        QTest::keyClick(grid, Qt::Key_Home);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        EXPECT_GT(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_PageUp);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(review, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(WizardReviewTest, AnAssetWithoutAcquisitionDateIsShownInThePlaceOfTheReview)
 {
     execute("UPDATE KS_SISAN SET SYUTODATE = NULL, KANRI = 'X-9', MEISYOU = 'NODATE' WHERE REC = "

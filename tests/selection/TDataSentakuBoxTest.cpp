@@ -305,6 +305,29 @@ TEST_F(TDataSentakuBoxTest, TypingSelectsTheNextMatchingCodeWithWrap)
     EXPECT_EQ(current(), 3);
 }
 
+TEST_F(TDataSentakuBoxTest, HomeAndEndGoToTheFirstAndLastRowAsOnWindows)
+{
+    open({QStringLiteral("SyoriType=3")});
+    QTableView* grid = m_box->grid();
+    const int last = m_box->model()->rowCount() - 1;
+    ASSERT_GT(last, 50);
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(current(), last);
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(current(), 0);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(current(), last);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(current(), 0);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    const int page = current();
+    EXPECT_GT(page, 5);
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    EXPECT_EQ(current(), 0);
+    // Nothing of the keys reached the incremental search.
+    EXPECT_TRUE(m_box->IncrementalSearchText().isEmpty());
+}
+
 TEST_F(TDataSentakuBoxTest, F12OnAGoodRowReturnsOneWithThePaths)
 {
     auto box = std::make_unique<TDataSentakuBox>();

@@ -154,12 +154,27 @@ void WizardComponent(ScreenshotWriter& writer)
     for (int i = 1; i <= 3; ++i) {
         auto* page = new QGroupBox(QStringLiteral("ページ %1").arg(i));
         auto* form = new QFormLayout(page);
-        form->addRow(QStringLiteral("項目:"), new QLineEdit(QStringLiteral("値 %1").arg(i)));
+        auto* field = new QLineEdit(QStringLiteral("値 %1").arg(i));
+        field->setAccessibleName(QStringLiteral("項目"));
+        field->setAccessibleDescription(QStringLiteral("ページ %1 の項目です。").arg(i));
+        form->addRow(QStringLiteral("項目:"), field);
         wizard->AddPage(QStringLiteral("page%1").arg(i), page);
     }
     auto* back = new QPushButton(&window);
     auto* next = new QPushButton(&window);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), &window);
+    const struct
+    {
+        QPushButton* button;
+        const char* name;
+        const char* description;
+    } named[] = {{back, "戻る", "前のページへ戻ります。"},
+                 {next, "次へ", "次のページへ進みます。"},
+                 {cancel, "キャンセル", "ウィザードを閉じます。"}};
+    for (const auto& n : named) {
+        n.button->setAccessibleName(QString::fromUtf8(n.name));
+        n.button->setAccessibleDescription(QString::fromUtf8(n.description));
+    }
     wizard->SetHeaderCaption({QStringLiteral("データの選択"), QStringLiteral("計算の条件"), QStringLiteral("確認")});
     wizard->SetInfoCaption({QStringLiteral("連動するデータを選択して下さい。"),
                             QStringLiteral("期間を指定して下さい。"),

@@ -24,19 +24,29 @@ void ScreenshotWriter::Save(const QString& name, QWidget* window)
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
     }
-    const QString file =
-        QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(++m_count, 2, 10, QChar('0')).arg(name));
+    ++m_count;
+    if (m_inspector) {
+        m_inspector(name, window);
+    }
+    if (m_folder.isEmpty()) {
+        return;
+    }
+    const QString file = QDir(m_folder).filePath(QStringLiteral("%1-%2.png").arg(m_count, 2, 10, QChar('0')).arg(name));
     // The offscreen platform draws no window frame: a caption bar above the client area shows
     // the window's title, as the desktop would.
+    // At a scale factor the grab holds that many pixels per point: the picture keeps them all.
     const QPixmap client = window->grab();
+    const qreal ratio = client.devicePixelRatio();
     const int bar = QFontMetrics(QApplication::font()).height() + 10;
-    QImage image(client.width(), client.height() + bar, QImage::Format_RGB32);
+    const int width = window->width();
+    QImage image(client.width(), client.height() + qRound(bar * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter painter(&image);
-    painter.fillRect(0, 0, image.width(), bar, QColor(0x1F, 0x4E, 0x99));
+    painter.fillRect(0, 0, width, bar, QColor(0x1F, 0x4E, 0x99));
     painter.setPen(Qt::white);
     painter.setFont(QApplication::font());
-    painter.drawText(QRect(8, 0, image.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawText(QRect(8, 0, width - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
     painter.drawPixmap(0, bar, client);
     painter.end();
     if (!image.save(file, "PNG")) {

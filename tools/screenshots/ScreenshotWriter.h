@@ -2,16 +2,23 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
 namespace rendo {
 
-// Saves numbered PNG files of windows into one folder.
+// Saves numbered PNG files of windows into one folder, or, with no folder, only shows each window
+// to the inspector (a test walking every window).
 class ScreenshotWriter
 {
 public:
+    using Inspector = std::function<void(const QString& name, QWidget* window)>;
+
     explicit ScreenshotWriter(QString folder);
+
+    // Called with every window once it has settled, before it is photographed.
+    void SetInspector(Inspector inspector) { m_inspector = std::move(inspector); }
 
     // The window as it is drawn now (shown first if it is not visible).
     void Save(const QString& name, QWidget* window);
@@ -25,6 +32,7 @@ public:
 
 private:
     QString m_folder;
+    Inspector m_inspector;
     int m_count = 0;
     int m_failures = 0;
 };

@@ -216,4 +216,18 @@ std::optional<ScheduleReview> BuildScheduleReview(const TGenkaKikanRec& kikan, Q
     return review;
 }
 
+QString GroupedYenText(WideCurrency amount)
+{
+    const QString digits = QString::fromStdString(TotalText(amount));
+    const qsizetype sign = digits.startsWith(QChar('-')) ? 1 : 0;
+    QString text = digits.left(sign);
+    for (qsizetype i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) {
+            text += QChar(',');
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
 } // namespace rendo

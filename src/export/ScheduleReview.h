@@ -64,6 +64,10 @@ private:
 };
 
 // The number of assets read so far, over all schedules; called now and then, not per row.
+// An amount of the review in whole yen as the file writes its totals, with thousands separators
+// ("1,234,567", "-5"): the one form in which the review, the asset grid and the working paper show amounts.
+QString GroupedYenText(WideCurrency amount);
+
 using ReviewProgress = std::function<void(std::size_t done)>;
 
 // The review of the open data set, read by the same builder the export uses, without writing

@@ -1,6 +1,5 @@
 #include "export/TXmlSaveDoc.h"
 
-#include "data/SharedSettings.h"
 #include "export/XmlSaveError.h"
 #include "util/AtomicFileWriter.h"
 #include "util/Cp932.h"
@@ -10,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -29,7 +27,7 @@ QString pathText(const std::string& path)
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-// The message of a failed step of replacing the file at path with the spool's bytes.
+// The message of a failed step of replacing the file at path.
 QString saveErrorText(const std::string& path, const AtomicFileWriter::Result& result)
 {
     using Step = AtomicFileWriter::Step;
@@ -46,11 +44,10 @@ QString saveErrorText(const std::string& path, const AtomicFileWriter::Result& r
     default:
         break;
     }
-    const char* step = result.step == Step::ReadSource ? "一時ファイルを読み込めません。"
-                       : result.step == Step::SetMode  ? "ファイルの属性を設定できません。"
-                       : result.step == Step::Flush    ? "ディスクへの書き出しに失敗しました。"
-                       : result.step == Step::Rename   ? "ファイルを置き換えられません。"
-                                                       : "書き込みに失敗しました。";
+    const char* step = result.step == Step::SetMode  ? "ファイルの属性を設定できません。"
+                       : result.step == Step::Flush  ? "ディスクへの書き出しに失敗しました。"
+                       : result.step == Step::Rename ? "ファイルを置き換えられません。"
+                                                     : "書き込みに失敗しました。";
     return QStringLiteral("ファイル「%1」を保存できません。%2(%3)").arg(file, QString::fromUtf8(step), reason);
 }
 
@@ -154,17 +151,6 @@ void appendTwiceEscaped(std::string& out, std::string_view text, std::uint64_t& 
     out.append(run, static_cast<std::size_t>(end - run));
 }
 
-std::string spoolFolder()
-{
-    std::error_code ec;
-    const std::string& temp = Shared().TempFolder;
-    if (!temp.empty() && std::filesystem::is_directory(temp, ec)) {
-        return temp;
-    }
-    const std::filesystem::path system = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : system.string();
-}
-
 // A link of this user's or of root's is followed; one of another user's (put in a shared
 // folder, say) could point the file anywhere this user may write, so it is refused.
 bool followableLink(const struct stat& st)
@@ -241,20 +227,11 @@ std::string TXmlSaveDoc::ResolveSaveTarget(const std::string& path)
     return done.string();
 }
 
-TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone)
+TXmlSaveDoc::TXmlSaveDoc(std::string path, std::string_view version, std::string_view encoding,
+                         std::string_view standalone)
+    : m_path(std::move(path))
 {
-    const std::string folder = spoolFolder();
-    std::string name = folder + "/rendo-xml-XXXXXX";
-    // mkstemp makes the file readable by the owner only; without a name in the folder it
-    // disappears with the descriptor, also when the process dies.
-    m_spool = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_spool < 0) {
-        const int err = errno;
-        m_failed = true;
-        throw XmlSaveError(
-            QStringLiteral("一時ファイルをフォルダ「%1」に作成できません。(%2)").arg(pathText(folder), ErrnoText(err)));
-    }
-    ::unlink(name.c_str());
+    openTarget();
     m_buffer.reserve(kFlushSize + 4096);
 
     std::string declaration = "<?xml version=\"";
@@ -272,10 +249,31 @@ TXmlSaveDoc::TXmlSaveDoc(std::string_view version, std::string_view encoding, st
     m_buffer += declaration;
 }
 
-TXmlSaveDoc::~TXmlSaveDoc()
+TXmlSaveDoc::~TXmlSaveDoc() = default;
+
+// Makes the scratch file beside the target, or keeps why it cannot be made for Save.
+void TXmlSaveDoc::openTarget()
 {
-    if (m_spool >= 0) {
-        ::close(m_spool);
+    std::string target;
+    try {
+        target = ResolveSaveTarget(m_path);
+    } catch (const XmlSaveError& error) {
+        m_refusal = error.text();
+        return;
+    }
+    struct stat st = {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        m_refusal =
+            QStringLiteral("ファイル「%1」を保存できません。同じ名前のフォルダがあります。").arg(pathText(m_path));
+        return;
+    }
+    // A replaced file keeps its mode; a new one gets the user's usual mode.
+    m_writer = std::make_unique<AtomicFileWriter>(target, FileModeRule::keepOrCreate());
+    AtomicFileWriter::removeLeftovers(target);
+    const AtomicFileWriter::Result result = m_writer->open();
+    if (!result.ok()) {
+        m_refusal = saveErrorText(m_path, result);
+        m_writer.reset();
     }
 }
 
@@ -377,30 +375,22 @@ void TXmlSaveDoc::AddTextNodes(Element parent, const NameList& names, std::span<
     flushWhenFull();
 }
 
-void TXmlSaveDoc::SaveToFile(const std::string& path)
+void TXmlSaveDoc::Save()
 {
     checkUsable();
+    if (m_saved) {
+        throw std::logic_error("TXmlSaveDoc: the document is saved already");
+    }
     closeAbove(0);
     flush();
-
-    const std::string target = ResolveSaveTarget(path);
-    struct stat st = {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw XmlSaveError(
-            QStringLiteral("ファイル「%1」を保存できません。同じ名前のフォルダがあります。").arg(pathText(path)));
+    m_saved = true;
+    if (!m_writer) {
+        throw XmlSaveError(m_refusal);
     }
-    // A replaced file keeps its mode; a new one gets the user's usual mode.
-    AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
-    AtomicFileWriter::removeLeftovers(target);
-    AtomicFileWriter::Result result = writer.open();
-    if (result.ok()) {
-        result = writer.copyFrom(m_spool, m_spoolSize);
-    }
-    if (result.ok()) {
-        result = writer.commit();
-    }
+    const AtomicFileWriter::Result result = m_writer->commit();
+    m_writer.reset();
     if (!result.ok()) {
-        throw XmlSaveError(saveErrorText(path, result));
+        throw XmlSaveError(saveErrorText(m_path, result));
     }
 }
 
@@ -509,10 +499,14 @@ void TXmlSaveDoc::flush()
     if (m_buffer.empty()) {
         return;
     }
-    if (!WriteAllTo(m_spool, m_buffer.data(), m_buffer.size())) {
-        fail(QStringLiteral("一時ファイルに書き込めません。(%1)").arg(ErrnoText(errno)));
+    if (m_writer) {
+        const AtomicFileWriter::Result result = m_writer->write(m_buffer);
+        if (!result.ok()) {
+            m_writer.reset();
+            fail(saveErrorText(m_path, result));
+        }
     }
-    m_spoolSize += m_buffer.size();
+    // Without a writer the bytes have nowhere to go: Save says why.
     m_buffer.clear();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "util/AtomicFileWriter.h"
+
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,8 +13,10 @@
 namespace rendo {
 
 // The document layer of the intermediate file. The file of a large data set holds millions
-// of elements, so the tree is never kept in memory: elements are written in document order
-// into a spool file as they are added, and SaveToFile copies the spool to the target.
+// of elements, so the tree is never kept in memory: elements are written in document order,
+// as they are added, straight into the scratch file beside the target (AtomicFileWriter), and
+// Save renames it over the target; the bytes are written once, and their writeback starts
+// while the document grows.
 //
 // The open elements form a stack. Adding under an element first closes the open elements
 // below it, so an element can only be written to while it is open; a handle of an element
@@ -21,11 +26,8 @@ namespace rendo {
 // escaped and read back as the entity text EscapeText made of them. Control characters
 // that XML forbids (0x00-0x08, 0x0B, 0x0C, 0x0E-0x1F) are written as a space in texts and
 // attribute values alike, and counted, so that the file stays readable and the run can
-// say that it changed something. A failure to write
-// raises XmlSaveError; the document then refuses further work.
-//
-// The spool lives in Shared().TempFolder, else the system's temporary folder, readable by
-// the owner only, and is gone when the document is (it has no name in the folder).
+// say that it changed something. A failure to write raises XmlSaveError (the scratch file
+// is then gone and the earlier file as it was); the document then refuses further work.
 class TXmlSaveDoc
 {
 public:
@@ -36,8 +38,12 @@ public:
         explicit operator bool() const { return id != 0; }
     };
 
-    // The declaration's version and encoding; standalone only when not empty.
-    TXmlSaveDoc(std::string_view version, std::string_view encoding, std::string_view standalone = {});
+    // A document that Save writes to path; the declaration's version and encoding, standalone
+    // only when not empty. The scratch file is made at once; a target that cannot be written
+    // (a refused link, a folder of that name, no scratch file) is said by Save, after the
+    // document was built, so that a failure of the data is reported first, as it comes first.
+    TXmlSaveDoc(std::string path, std::string_view version, std::string_view encoding,
+                std::string_view standalone = {});
     ~TXmlSaveDoc();
     TXmlSaveDoc(const TXmlSaveDoc&) = delete;
     TXmlSaveDoc& operator=(const TXmlSaveDoc&) = delete;
@@ -71,15 +77,15 @@ public:
     // nothing written).
     void AddTextNodes(Element parent, const NameList& names, std::span<const std::string_view> texts);
 
-    // Closes the open elements and replaces the file at path with the document: written
-    // beside it under a temporary name, flushed to disk and renamed over it, so a failure
-    // leaves an earlier file as it was and no partial file. A new file gets the user's
-    // usual mode (0666 less the umask), a replaced one keeps its mode. One rule for links
-    // anywhere in the path, the folders and the file alike: a symbolic link of this user's or
-    // of root's is followed (the file it leads to is replaced, in the folder it leads to,
-    // which is the folder flushed); a link of another user's is refused before anything is
-    // written (XmlSaveError). Nothing can be added afterwards.
-    void SaveToFile(const std::string& path);
+    // Closes the open elements and replaces the file at the document's path with it: the
+    // scratch file is flushed to disk and renamed over it, so a failure leaves an earlier file
+    // as it was and no partial file. A new file gets the user's usual mode (0666 less the
+    // umask), a replaced one keeps its mode. One rule for links anywhere in the path, the
+    // folders and the file alike: a symbolic link of this user's or of root's is followed (the
+    // file it leads to is replaced, in the folder it leads to, which is the folder flushed); a
+    // link of another user's is refused (XmlSaveError), and nothing is written. Nothing can be
+    // added afterwards.
+    void Save();
     // The path with every link of it resolved under that rule (XmlSaveError for a refused
     // one): absolute, free of links, the components from the first missing one on as given.
     static std::string ResolveSaveTarget(const std::string& path);
@@ -108,19 +114,22 @@ private:
     // An element holding text, without attribute, of a tag already checked.
     void writeTextElement(std::string_view tag, std::string_view text);
     void flushWhenFull();
+    void openTarget();
     void checkUsable() const;
     void flush();
     [[noreturn]] void fail(const QString& text);
 
-    int m_spool = -1;
+    std::string m_path;
+    std::unique_ptr<AtomicFileWriter> m_writer; // none when the target was refused
+    QString m_refusal;                          // why, said by Save
     std::string m_buffer;
-    std::uint64_t m_spoolSize = 0;
     std::vector<OpenElement> m_open;
     std::string m_openTags;
     std::uint64_t m_lastId = 0;
     std::uint64_t m_replacedCharacters = 0;
     bool m_hasRoot = false;
     bool m_failed = false;
+    bool m_saved = false;
 };
 
 } // namespace rendo

@@ -5,7 +5,7 @@
 
 namespace rendo {
 
-// A failure of the document layer to write its spool or the target file (a folder that
+// A failure of the document layer to write the target file (a folder that
 // cannot be written, a full disk, an element name that is not a name). The export run
 // reports it with its own text.
 class XmlSaveError : public std::runtime_error

@@ -20,12 +20,12 @@ TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string&
     // write that waiting for its end would leave the program deaf to it.
     descriptor.SetStopCheck([] { return TerminationSignals::Received() != 0; });
     try {
-        TXmlSaveDoc document("1.0", "Shift_JIS");
+        TXmlSaveDoc document(file, "1.0", "Shift_JIS");
         descriptor.SetSystemNode(document);
         descriptor.SetBasicNode(document);
         descriptor.WriteData(document);
         ExportStopped::ThrowIfRequested(descriptor.StopCheck());
-        document.SaveToFile(file);
+        document.Save();
         replaced = document.ReplacedControlCharacters();
     } catch (const ExportStopped&) {
         return {TExportRunOutcome::Stopped, QString()};

@@ -6,7 +6,9 @@
 #include "FrameworkHooks.h"
 #include "LinkMemoSettings.h"
 #include "ProgramStartup.h"
+#include "ScheduleReviewModel.h"
 #include "TDataSetOpener.h"
+#include "TerminationSignals.h"
 #include "WizardConditionsPage.h"
 #include "WizardDataPage.h"
 #include "WizardFilePage.h"
@@ -22,21 +24,27 @@
 #include "data/SharedSettings.h"
 #include "data/SysDef.h"
 #include "data/TDM.h"
+#include "export/ScheduleReview.h"
 #include "export/THojinZeiGenkaDataExport.h"
 #include "logon/TLogonBox.h"
 #include "platform/CallerWindowClient.h"
 #include "platform/MachineLayout.h"
+#include "platform/SystemFolders.h"
+#include "report/TWorkingPaperHeader.h"
+#include "report/WorkingPaper.h"
 #include "shell/DataSetOpening.h"
 #include "ui/DialogFont.h"
 #include "ui/ProgressRunner.h"
 #include "ui/TxAnimeProgressDialog.h"
 #include "ui/TxWizard.h"
 #include "util/Cp932.h"
+#include "util/InputService.h"
 #include "util/MessageService.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -125,6 +133,7 @@ void TForm1::BuildControls()
     m_filePage = new WizardFilePage;
     wizard->AddPage(QStringLiteral("page4"), m_filePage);
     m_summaryPage = new WizardSummaryPage;
+    connect(m_summaryPage, &WizardSummaryPage::SaveWorkingPaperClicked, this, &TForm1::SaveWorkingPaper);
     wizard->AddPage(QStringLiteral("page5"), m_summaryPage);
 
     wizard->SetBackButton(m_ui->Button1);
@@ -379,6 +388,83 @@ void TForm1::BuildSummary()
         page.ExportFileText = m_filePage->FileText();
     }
     m_summaryPage->ShowSummary(BuildSummaryLines(*m_descriptor, page));
+    BuildReview();
+}
+
+void TForm1::BuildReview()
+{
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    progress.SetCaption(QStringLiteral("明細表の集計中"));
+    progress.SetInfoLabel(QStringLiteral("出力される明細表を集計しています…"));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
+    progress.SetCancelBtnShow(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString problem;
+    std::optional<ScheduleReview> review;
+    try {
+        review = RunWithProgress(progress, this, [&problem] {
+            return BuildScheduleReview(TGenkaKikanRec::FromAccInfo(), problem,
+                                       [] { return TerminationSignals::Received() != 0; });
+        });
+    } catch (const ExportStopped&) {
+        // Ending on request: the watch closes the window.
+    } catch (const std::exception& error) {
+        problem = QString::fromUtf8(error.what());
+    }
+    QApplication::restoreOverrideCursor();
+    m_summaryPage->ShowReview(std::move(review), problem);
+}
+
+void TForm1::SaveWorkingPaper()
+{
+    const std::optional<ScheduleReview>& review = m_summaryPage->ReviewModel().Review();
+    if (!review) {
+        return;
+    }
+    const TWorkingPaperHeader header = TWorkingPaperHeader::FromAccInfo();
+    // Beside the intermediate file, where the operator has just chosen to write.
+    const std::string exportFile = m_descriptor->Run().ExportFile;
+    const QString folder = exportFile.empty()
+                               ? QString::fromStdString(DocumentsFolder())
+                               : QFileInfo(QFile::decodeName(QByteArray::fromStdString(exportFile))).absolutePath();
+    SaveFileRequest request;
+    request.title = QStringLiteral("明細表の保存");
+    request.initialFolder = folder;
+    request.fileName = WorkingPaperFileName(header);
+    request.filter = QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)|*.PDF|すべてのﾌｧｲﾙ(*.*)|*.*");
+    request.defaultExtension = QStringLiteral("pdf");
+    request.confirmOverwrite = true;
+    const std::optional<QString> path = AskSaveFileName(request);
+    if (!path || path->isEmpty()) {
+        return;
+    }
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    progress.SetCaption(QStringLiteral("明細表の作成中"));
+    progress.SetInfoLabel(QStringLiteral("明細表を作成しています…"));
+    progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
+    progress.SetCancelBtnShow(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    bool written = false;
+    try {
+        written = RunWithProgress(progress, this, [&] {
+            return WriteWorkingPaper(
+                *review, header, *path, error,
+                [&progress](int done, int total) {
+                    progress.SetInfoLabel(
+                        QStringLiteral("明細表を作成しています… %1 / %2 ページ").arg(done).arg(total));
+                },
+                [] { return TerminationSignals::Received() != 0; });
+        });
+    } catch (const std::exception&) {
+        error = QStringLiteral("明細表を作成できませんでした。\r%1\r").arg(*path);
+    }
+    QApplication::restoreOverrideCursor();
+    if (written) {
+        ShowMessage(MessageKind::Information, QStringLiteral("明細表を保存しました。\r%1\r").arg(*path), mbOK);
+    } else if (TerminationSignals::Received() == 0) {
+        ShowMessage(MessageKind::Error, error, mbOK);
+    }
 }
 
 void TForm1::Wizard1NextClick(QObject*, bool final)

@@ -101,6 +101,10 @@ private:
     bool LeavePage4();
     void AdjustPagesForData();
     void BuildSummary();
+    // The review of the schedules on the summary page, read on the worker behind the progress dialog.
+    void BuildReview();
+    // "明細表を保存…": the working paper of the review, to a PDF file the operator names.
+    void SaveWorkingPaper();
     void RunExport();
     void ShowExportOutcome(const TExportRunOutcome& outcome);
     void Terminate();

@@ -89,16 +89,7 @@ int WorkingPaperPainter::LinesPerPage() const
 
 QString WorkingPaperPainter::YenText(WideCurrency amount)
 {
-    const QString digits = QString::fromStdString(TotalText(amount));
-    const qsizetype sign = digits.startsWith(QChar('-')) ? 1 : 0;
-    QString text = digits.left(sign);
-    for (qsizetype i = sign; i < digits.size(); ++i) {
-        if (i > sign && (digits.size() - i) % 3 == 0) {
-            text += QChar(',');
-        }
-        text += digits[i];
-    }
-    return text;
+    return GroupedYenText(amount);
 }
 
 void WorkingPaperPainter::DrawPage(std::size_t index, std::size_t pageCount, const std::vector<TPaperBlock>& blocks)

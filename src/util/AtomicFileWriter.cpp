@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::size_t kRandomLength = 10;
 constexpr std::size_t kCopyBlock = 8 << 20;
-constexpr std::size_t kWritebackStep = 16 << 20;
+// Writeback is started for every step written, and the step two before is waited for, so that
+// few dirty pages are left for commit's fsync and their number stays bounded.
+constexpr std::uint64_t kWritebackStep = 4 << 20;
 
 std::string randomPart()
 {
@@ -64,6 +66,13 @@ bool isScratchName(const std::string& name)
 std::string inFolder(const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? folder : folder + "/") + name;
+}
+
+// Errors of sync_file_range that say only that this file system cannot start writeback early:
+// fsync then flushes everything.
+bool writebackUnsupported(int error)
+{
+    return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 // Errors of copy_file_range after which copying through memory still can.
@@ -234,6 +243,30 @@ AtomicFileWriter::Result AtomicFileWriter::write(std::string_view bytes)
     if (!WriteAllTo(m_fd, bytes.data(), bytes.size())) {
         return fail(Step::Write, errno);
     }
+    m_written += bytes.size();
+    return startWriteback();
+}
+
+AtomicFileWriter::Result AtomicFileWriter::startWriteback()
+{
+    while (!m_writebackUnsupported && m_written - m_writebackStarted >= kWritebackStep) {
+        const auto start = static_cast<off_t>(m_writebackStarted);
+        const auto step = static_cast<off_t>(kWritebackStep);
+        int rc = ::sync_file_range(m_fd, start, step, SYNC_FILE_RANGE_WRITE);
+        if (rc == 0 && m_writebackStarted >= 2 * kWritebackStep) {
+            // A failed writeback seen by this wait is not seen again by fsync, so it fails here.
+            rc = ::sync_file_range(m_fd, start - 2 * step, step,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+        if (rc != 0 && errno != EINTR) {
+            if (!writebackUnsupported(errno)) {
+                return fail(Step::Flush, errno);
+            }
+            m_writebackUnsupported = true; // fsync flushes all
+            return {};
+        }
+        m_writebackStarted += kWritebackStep;
+    }
     return {};
 }
 
@@ -243,7 +276,6 @@ AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t si
         return {Step::Write, EBADF};
     }
     off_t offset = 0;
-    off_t synced = 0;
     bool inKernel = true;
     std::vector<char> chunk;
     while (static_cast<std::uint64_t>(offset) < size) {
@@ -262,6 +294,7 @@ AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t si
             if (n <= 0) {
                 return fail(Step::Write, n < 0 ? errno : EIO);
             }
+            m_written += static_cast<std::uint64_t>(n);
         } else {
             chunk.resize(kCopyBlock);
             const ssize_t n = ::pread(source, chunk.data(), want, offset);
@@ -275,11 +308,10 @@ AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t si
                 return fail(Step::Write, errno);
             }
             offset += n;
+            m_written += static_cast<std::uint64_t>(n);
         }
-        if (offset - synced >= static_cast<off_t>(kWritebackStep)) {
-            // Only a hint: a file system that cannot start writeback early is flushed by fsync.
-            ::sync_file_range(m_fd, synced, offset - synced, SYNC_FILE_RANGE_WRITE);
-            synced = offset;
+        if (const Result result = startWriteback(); !result.ok()) {
+            return result;
         }
     }
     return {};

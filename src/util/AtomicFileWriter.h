@@ -72,7 +72,9 @@ public:
 
     // Looks at the target and makes the scratch file; once only.
     Result open();
-    // Appends to the scratch file.
+    // Appends to the scratch file, starting writeback every few MB and waiting for the part
+    // written two steps before, so that commit's flush finds little left however large the
+    // file. A writeback the disk failed is a failure (Flush) here.
     Result write(std::string_view bytes);
     // Appends the first size bytes of source (read from offset 0, its own offset untouched):
     // in the kernel where the file systems allow, starting writeback as it goes, so that the
@@ -105,6 +107,7 @@ public:
 private:
     Result fail(Step step, int error);
     Result finishFolder();
+    Result startWriteback();
     bool openFolder();
     void closeFolder();
     void dropScratch();
@@ -117,8 +120,11 @@ private:
     std::string m_scratchName;
     std::string m_scratchBase; // its name in m_folder
     int m_fd = -1;
-    int m_folderFd = -1;             // m_folder, while the writer works
-    bool m_folderUnreadable = false; // held without reading rights: it cannot be flushed
+    int m_folderFd = -1;                  // m_folder, while the writer works
+    bool m_folderUnreadable = false;      // held without reading rights: it cannot be flushed
+    std::uint64_t m_written = 0;          // bytes in the scratch file
+    std::uint64_t m_writebackStarted = 0; // of them, those whose writeback has been started
+    bool m_writebackUnsupported = false;
     mode_t m_finalMode = 0;
     gid_t m_group = static_cast<gid_t>(-1);
     bool m_opened = false;

@@ -170,10 +170,10 @@ protected:
     {
         const std::string path = m_dir.path().toStdString() + "/out.xml";
         {
-            TXmlSaveDoc document("1.0", "Shift_JIS");
+            TXmlSaveDoc document(path, "1.0", "Shift_JIS");
             document.CreateRootNode("REPORT");
             write(document);
-            document.SaveToFile(path);
+            document.Save();
         }
         EXPECT_TRUE(m_read.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8));
         return m_read.child("REPORT");
@@ -437,7 +437,7 @@ TEST_F(ScheduleBuilderTest, AStopCheckEndsTheExportBetweenRows)
         THojinZeiGenka19DataMake builder;
         builder.SetStopCheck([&] { return ++asks == c.stopAt; });
         const std::string path = m_dir.path().toStdString() + "/stopped.xml";
-        TXmlSaveDoc document("1.0", "Shift_JIS");
+        TXmlSaveDoc document(path, "1.0", "Shift_JIS");
         document.CreateRootNode("REPORT");
         if (c.stopAt == 0) {
             EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusRows);

@@ -113,10 +113,10 @@ protected:
         const std::string file = m_dir.path().toStdString() + "/out.xml";
         {
             THojinZeiGenka19DataMake builder(m_kikan);
-            TXmlSaveDoc document("1.0", "Shift_JIS");
+            TXmlSaveDoc document(file, "1.0", "Shift_JIS");
             document.CreateRootNode("REPORT");
             EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusRows);
-            document.SaveToFile(file);
+            document.Save();
         }
         pugi::xml_document read;
         const pugi::xml_parse_result parsed = read.load_file(file.c_str());

@@ -80,13 +80,13 @@ protected:
     std::string saveDocument(const TComDataExport& exporter, TestExport* data, const std::string& name)
     {
         const std::string path = m_root + "/" + name;
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         exporter.SetSystemNode(doc);
         exporter.SetBasicNode(doc);
         if (data != nullptr) {
             data->WriteData(doc);
         }
-        doc.SaveToFile(path);
+        doc.Save();
         return path;
     }
 
@@ -339,7 +339,8 @@ TEST_F(TComDataExportTest, PrefixWithoutBasicLayoutStopsBeforeWritingBasic)
     const std::vector<std::pair<std::string, int>> cases = {{"XX99", 0}, {"ST14", 5}, {"rc25", 0}, {"", 0}};
     for (const auto& [prefix, caller] : cases) {
         const auto exporter = make(caller, "/x/out.xml", TLinkKind{"GC_G", prefix});
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        const std::string path = m_root + "/error.xml";
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         exporter->SetSystemNode(doc);
         try {
             exporter->SetBasicNode(doc);
@@ -349,8 +350,7 @@ TEST_F(TComDataExportTest, PrefixWithoutBasicLayoutStopsBeforeWritingBasic)
             EXPECT_EQ(e.message(), QStringLiteral("業務Prefixが条件に加えられていません。"));
             EXPECT_EQ(e.detail(), QStringLiteral("SetBasicNode(BASICﾉｰﾄﾞを作成)"));
         }
-        const std::string path = m_root + "/error.xml";
-        doc.SaveToFile(path);
+        doc.Save();
         EXPECT_EQ(readBytes(path).find("BASIC"), std::string::npos) << prefix;
     }
 }

@@ -61,7 +61,7 @@ TEST(TXmlSaveDocEscape, ReplacesTheFiveCharactersEverywhere)
 
 TEST_F(TXmlSaveDocTest, WritesTheTreeInDocumentOrderWithDoubleEscaping)
 {
-    TXmlSaveDoc doc("1.0", "Shift_JIS", "yes");
+    TXmlSaveDoc doc(pathOf("out.xml"), "1.0", "Shift_JIS", "yes");
     const auto root = doc.CreateRootNode("ROOT", "urn:x");
     const auto a = doc.AddNode({}, "A", "line", "1");
     const auto b = doc.AddNode(a, "B");
@@ -71,7 +71,7 @@ TEST_F(TXmlSaveDocTest, WritesTheTreeInDocumentOrderWithDoubleEscaping)
     doc.AddTextNode(a, "U", kKabu + kSo);
     doc.AddNode({}, "C");
     doc.AddTextNode(root, "D", "'");
-    doc.SaveToFile(pathOf("out.xml"));
+    doc.Save();
 
     EXPECT_EQ(readBytes(pathOf("out.xml")),
               "<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>\r\n"
@@ -113,7 +113,7 @@ TEST_F(TXmlSaveDocTest, ControlCharactersXmlForbidsBecomeSpacesEverywhereAndAreC
     const std::string one(1, '\x01');
     const std::string nul(1, '\0');
 
-    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlSaveDoc doc(pathOf("out.xml"), "1.0", "Shift_JIS");
     const auto root = doc.CreateRootNode("R");
     doc.AddTextNode(root, "T", "a" + forbidden + "b\t\r\n" + kSo + "\x7f");
     doc.AddNode(root, "A", "k", "x" + one + "y");
@@ -123,7 +123,7 @@ TEST_F(TXmlSaveDocTest, ControlCharactersXmlForbidsBecomeSpacesEverywhereAndAreC
     const std::string texts[] = {"\x0b" + kKabu, "plain"};
     doc.AddTextNodes(root, names, std::vector<std::string_view>{texts[0], texts[1]});
     EXPECT_EQ(doc.ReplacedControlCharacters(), 29u + 1 + 2 + 1);
-    doc.SaveToFile(pathOf("out.xml"));
+    doc.Save();
 
     // Tab, line feed and carriage return stay, and so do DEL and double-byte characters.
     EXPECT_EQ(readBytes(pathOf("out.xml")), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
@@ -142,14 +142,14 @@ TEST_F(TXmlSaveDocTest, ControlCharactersXmlForbidsBecomeSpacesEverywhereAndAreC
     pugi::xml_document read;
     EXPECT_TRUE(read.load_file(pathOf("out.xml").c_str(), pugi::parse_default, pugi::encoding_utf8));
 
-    TXmlSaveDoc clean("1.0", "Shift_JIS");
+    TXmlSaveDoc clean(pathOf("clean.xml"), "1.0", "Shift_JIS");
     clean.AddTextNode(clean.CreateRootNode("R"), "T", "a\tb\r\n", "k", "v\t");
     EXPECT_EQ(clean.ReplacedControlCharacters(), 0u);
 }
 
 TEST_F(TXmlSaveDocTest, MisuseOfTheOpenElementStackIsAProgrammingError)
 {
-    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlSaveDoc doc(pathOf("closed.xml"), "1.0", "Shift_JIS");
     EXPECT_THROW(doc.AddNode({}, "A"), std::logic_error); // no document element yet
     const auto root = doc.CreateRootNode("R");
     EXPECT_THROW(doc.CreateRootNode("R2"), std::logic_error);
@@ -159,10 +159,11 @@ TEST_F(TXmlSaveDocTest, MisuseOfTheOpenElementStackIsAProgrammingError)
     EXPECT_THROW(doc.AddNode(a, "X"), std::logic_error);
     EXPECT_THROW(doc.AddTextNode(b, "X", "t"), std::logic_error);
     EXPECT_THROW(doc.AddNode(TXmlSaveDoc::Element{999}, "X"), std::logic_error);
-    doc.SaveToFile(pathOf("closed.xml"));
-    // Saving closed the document element.
+    doc.Save();
+    // Saving closed the document element, and the document is spent.
     EXPECT_THROW(doc.AddNode({}, "X"), std::logic_error);
     EXPECT_THROW(doc.AddTextNode(root, "X", "t"), std::logic_error);
+    EXPECT_THROW(doc.Save(), std::logic_error);
 
     pugi::xml_document read;
     ASSERT_TRUE(read.load_file(pathOf("closed.xml").c_str()));
@@ -173,7 +174,7 @@ TEST_F(TXmlSaveDocTest, MisuseOfTheOpenElementStackIsAProgrammingError)
 
 TEST_F(TXmlSaveDocTest, NamesThatAreNoXmlNamesAreRefused)
 {
-    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlSaveDoc doc(pathOf("names.xml"), "1.0", "Shift_JIS");
     const auto root = doc.CreateRootNode("R");
     for (const std::string name : {"", "A&B", "1A", "A B", "A<"}) {
         EXPECT_THROW(doc.AddNode(root, name), XmlSaveError) << name;
@@ -183,23 +184,31 @@ TEST_F(TXmlSaveDocTest, NamesThatAreNoXmlNamesAreRefused)
     }
     // The document stays usable: nothing half-written got in.
     doc.AddTextNode(root, "ok", "1", "line", "2");
-    doc.SaveToFile(pathOf("names.xml"));
+    doc.Save();
     pugi::xml_document read;
     ASSERT_TRUE(read.load_file(pathOf("names.xml").c_str()));
     EXPECT_STREQ(read.child("R").child("ok").attribute("line").value(), "2");
     EXPECT_EQ(std::distance(read.child("R").begin(), read.child("R").end()), 1);
 }
 
-TEST_F(TXmlSaveDocTest, SaveReplacesAnExistingFileAndLeavesNoSpool)
+// The document goes straight into a scratch file beside the target, closed to others, and
+// nothing into the temporary folder.
+TEST_F(TXmlSaveDocTest, SaveReplacesAnExistingFileFromAScratchFileBesideIt)
 {
     const std::string path = pathOf("out.xml");
     writeBytes(path, "old and longer than the new document will be, to show nothing of it stays behind");
     ::chmod(path.c_str(), 0640);
     {
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         doc.CreateRootNode("R");
-        EXPECT_TRUE(folderEntries(spoolFolder()).empty()) << "the spool has no name in the folder";
-        doc.SaveToFile(path);
+        const std::vector<std::string> entries = folderEntries(m_folder);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_TRUE(entries[0].starts_with(".out.xml.rendo-tmp.")) << entries[0];
+        struct stat scratch = {};
+        ASSERT_EQ(::stat(pathOf(entries[0]).c_str(), &scratch), 0);
+        EXPECT_EQ(scratch.st_mode & 0777, 0600u) << "others cannot read the file while it is written";
+        EXPECT_EQ(readBytes(path).substr(0, 3), "old") << "the target is untouched until the save";
+        doc.Save();
     }
     EXPECT_EQ(readBytes(path), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<R>\r\n</R>\r\n");
     struct stat st = {};
@@ -210,8 +219,8 @@ TEST_F(TXmlSaveDocTest, SaveReplacesAnExistingFileAndLeavesNoSpool)
 }
 
 // Failures: the earlier file stays as it was and no temporary file is left, whether the
-// folder cannot be written, the target or the spool runs out of space (the file size
-// limit of a child process stands for a full disk).
+// folder cannot be written or the disk fills, at the save or part-way through the document
+// (the file size limit of a child process stands for a full disk).
 TEST_F(TXmlSaveDocTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
 {
     const std::string target = pathOf("target.xml");
@@ -229,45 +238,63 @@ TEST_F(TXmlSaveDocTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
         const char* what;
         std::function<int()> child;
     };
+    // The file size limit counts from the start of the scratch file: at 512 kB, 6,000 rows
+    // (about 750 kB) fail when Save writes the rest, 20,000 rows (about 2.5 MB) part-way,
+    // while the document is still being built.
     const std::vector<Case> cases = {
         {"folder not writable",
          [&] {
-             TXmlSaveDoc doc("1.0", "Shift_JIS");
-             fill(doc, 10);
              if (!testing::becomeOutsider()) {
                  return 10;
              }
+             TXmlSaveDoc doc(target, "1.0", "Shift_JIS");
              try {
-                 doc.SaveToFile(target);
+                 fill(doc, 10); // the refusal waits for Save, after what the data have to say
+             } catch (const XmlSaveError&) {
+                 return 4;
+             }
+             try {
+                 doc.Save();
              } catch (const XmlSaveError& e) {
                  return e.text().contains(QString::fromStdString(target)) ? 0 : 2;
              }
              return 1;
          }},
-        {"target fills the disk",
+        {"the disk fills at the save",
          [&] {
-             TXmlSaveDoc doc("1.0", "Shift_JIS");
-             fill(doc, 20000); // about 2.5 MB
-             doc.SaveToFile(pathOf("complete.xml"));
-             testing::limitFileSize(1 << 20);
+             {
+                 TXmlSaveDoc whole(pathOf("complete.xml"), "1.0", "Shift_JIS");
+                 fill(whole, 6000);
+                 whole.Save();
+             }
+             testing::limitFileSize(512 << 10);
+             TXmlSaveDoc doc(target, "1.0", "Shift_JIS");
              try {
-                 doc.SaveToFile(target);
+                 fill(doc, 6000);
              } catch (const XmlSaveError&) {
-                 return 0;
+                 return 3;
+             }
+             try {
+                 doc.Save();
+             } catch (const XmlSaveError& e) {
+                 return e.text().contains(QString::fromStdString(target)) ? 0 : 2;
              }
              return 1;
          }},
-        {"spool fills the disk",
+        {"the disk fills part-way",
          [&] {
-             testing::limitFileSize(1 << 20);
-             TXmlSaveDoc doc("1.0", "Shift_JIS");
+             testing::limitFileSize(512 << 10);
+             TXmlSaveDoc doc(target, "1.0", "Shift_JIS");
              try {
                  fill(doc, 20000);
-                 return 3; // the spool should have failed
-             } catch (const XmlSaveError&) {
+                 return 3; // the write should have failed on the way
+             } catch (const XmlSaveError& e) {
+                 if (!e.text().contains(QString::fromStdString(target))) {
+                     return 2;
+                 }
              }
              try {
-                 doc.SaveToFile(target);
+                 doc.Save();
              } catch (const XmlSaveError&) {
                  return 0;
              }
@@ -282,7 +309,9 @@ TEST_F(TXmlSaveDocTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
         }
         const int status = runInChild(c.child);
         ::chmod(m_folder.c_str(), folderMode);
-        EXPECT_EQ(status, 0) << c.what << " (1: saved anyway, 2: message without the path, 3: spool kept growing)";
+        EXPECT_EQ(status, 0) << c.what
+                             << " (1: saved anyway, 2: message without the path, 3: failed late or not at all, 4: "
+                                "failed early)";
         EXPECT_EQ(readBytes(target), original) << c.what;
         std::vector<std::string> entries = folderEntries(m_folder);
         std::erase(entries, "complete.xml");
@@ -296,9 +325,9 @@ TEST_F(TXmlSaveDocTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
 TEST_F(TXmlSaveDocTest, SavingThroughALinkFollowsOnlyLinksOfThisUser)
 {
     auto save = [](const std::string& path) {
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         doc.CreateRootNode("NEW");
-        doc.SaveToFile(path);
+        doc.Save();
     };
     const std::string newDocument = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<NEW>\r\n</NEW>\r\n";
     std::filesystem::create_directory(pathOf("real"));
@@ -361,10 +390,10 @@ TEST_F(TXmlSaveDocTest, FoldersReachedThroughLinksFollowTheFilesRule)
             continue;
         }
         writeBytes(pathOf("real/out.xml"), "old");
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
-        doc.CreateRootNode("NEW");
         try {
-            doc.SaveToFile(pathOf(c.path));
+            TXmlSaveDoc doc(pathOf(c.path), "1.0", "Shift_JIS");
+            doc.CreateRootNode("NEW");
+            doc.Save();
             EXPECT_TRUE(c.saved) << c.path << ": saved through another user's link";
         } catch (const XmlSaveError& e) {
             EXPECT_FALSE(c.saved) << c.path << ": " << e.text().toStdString();
@@ -385,9 +414,9 @@ TEST_F(TXmlSaveDocTest, ANewFileFollowsTheUmask)
         const std::string path = pathOf("new-" + std::to_string(mask) + ".xml");
         const int status = runInChild([&] {
             ::umask(mask);
-            TXmlSaveDoc doc("1.0", "Shift_JIS");
+            TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
             doc.CreateRootNode("R");
-            doc.SaveToFile(path);
+            doc.Save();
             return 0;
         });
         ASSERT_EQ(status, 0);
@@ -399,9 +428,9 @@ TEST_F(TXmlSaveDocTest, ANewFileFollowsTheUmask)
 
 TEST_F(TXmlSaveDocTest, SavingIntoAMissingFolderFails)
 {
-    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlSaveDoc doc(pathOf("missing/out.xml"), "1.0", "Shift_JIS");
     doc.CreateRootNode("R");
-    EXPECT_THROW(doc.SaveToFile(pathOf("missing/out.xml")), XmlSaveError);
+    EXPECT_THROW(doc.Save(), XmlSaveError);
     EXPECT_FALSE(std::filesystem::exists(pathOf("missing")));
 }
 
@@ -424,7 +453,7 @@ TEST_F(TXmlSaveDocTest, ALargeDocumentIsWrittenInSmallMemory)
     constexpr int kItems = 10;
     const std::string path = pathOf("large.xml");
     {
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         doc.CreateRootNode("REPORT");
         const auto data = doc.AddNode({}, "DATA");
         const auto form = doc.AddNode(data, "FORM");
@@ -434,7 +463,7 @@ TEST_F(TXmlSaveDocTest, ALargeDocumentIsWrittenInSmallMemory)
                 doc.AddTextNode(line, "ITEM" + std::to_string(item), kKabu + std::to_string(row * kItems + item));
             }
         }
-        doc.SaveToFile(path);
+        doc.Save();
     }
     const long peakKb = peakResidentKb();
     ASSERT_GT(peakKb, 0);
@@ -468,8 +497,8 @@ TEST_F(TXmlSaveDocTest, ARowInOneCallWritesTheBytesOfItsItemsOneByOne)
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     const TXmlSaveDoc::NameList list(names);
 
-    TXmlSaveDoc byItem("1.0", "Shift_JIS");
-    TXmlSaveDoc byRow("1.0", "Shift_JIS");
+    TXmlSaveDoc byItem(pathOf("item.xml"), "1.0", "Shift_JIS");
+    TXmlSaveDoc byRow(pathOf("row.xml"), "1.0", "Shift_JIS");
     byItem.CreateRootNode("R");
     byRow.CreateRootNode("R");
     for (int row = 1; row <= 2; ++row) {
@@ -481,8 +510,8 @@ TEST_F(TXmlSaveDocTest, ARowInOneCallWritesTheBytesOfItsItemsOneByOne)
         byRow.AddTextNodes(rowLine, list, views);
         EXPECT_THROW(byRow.AddTextNodes(rowLine, list, std::span(views).first(4)), std::invalid_argument);
     }
-    byItem.SaveToFile(pathOf("item.xml"));
-    byRow.SaveToFile(pathOf("row.xml"));
+    byItem.Save();
+    byRow.Save();
     const std::string written = readBytes(pathOf("row.xml"));
     EXPECT_EQ(written, readBytes(pathOf("item.xml")));
     EXPECT_NE(written.find("<I2>a&amp;amp;b&amp;lt;c&amp;gt;d&amp;quot;e&amp;apos;f</I2>\r\n<I3>" + kSo + kKabu +
@@ -496,36 +525,28 @@ TEST_F(TXmlSaveDocTest, ARowInOneCallWritesTheBytesOfItsItemsOneByOne)
     }
 }
 
-// The spool on another file system than the target (tmpfs against the disk) is copied
-// through memory instead of by the kernel; both give the same file, over several blocks.
-TEST_F(TXmlSaveDocTest, SavingAcrossFileSystemsGivesTheSameFile)
+// A document over many flushes and writeback steps (about 20 MB) reaches the file byte for
+// byte as it was added, its end included.
+TEST_F(TXmlSaveDocTest, ALargeDocumentReachesTheFileByteForByte)
 {
-    struct stat shm = {};
-    struct stat here = {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(m_folder.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
-        GTEST_SKIP() << "no second file system for the spool";
-    }
-    QTemporaryDir otherSpool(QStringLiteral("/dev/shm/rendo-spool-XXXXXX"));
-    ASSERT_TRUE(otherSpool.isValid());
-
-    auto write = [&](const std::string& spool, const std::string& path) {
-        Shared().TempFolder = spool;
-        TXmlSaveDoc doc("1.0", "Shift_JIS");
+    const std::string path = pathOf("large.xml");
+    std::string expected = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<R>\r\n";
+    {
+        TXmlSaveDoc doc(path, "1.0", "Shift_JIS");
         const auto root = doc.CreateRootNode("R");
-        for (int row = 0; row < 120000; ++row) { // about 20 MB, more than two copy blocks
-            doc.AddTextNode(root, "ROW", kKabu + std::string(150, static_cast<char>('a' + row % 26)), "line",
-                            std::to_string(row + 1));
+        for (int row = 0; row < 120000; ++row) {
+            const std::string text = kKabu + std::string(150, static_cast<char>('a' + row % 26));
+            const std::string line = std::to_string(row + 1);
+            doc.AddTextNode(root, "ROW", text, "line", line);
+            expected += "<ROW line=\"" + line + "\">" + text + "</ROW>\r\n";
         }
-        doc.SaveToFile(path);
-    };
-    write(spoolFolder(), pathOf("same.xml"));
-    write(otherSpool.path().toStdString(), pathOf("other.xml"));
-    Shared().TempFolder = spoolFolder();
-
-    const std::string same = readBytes(pathOf("same.xml"));
-    EXPECT_GT(same.size(), std::size_t{16} << 20);
-    EXPECT_TRUE(same == readBytes(pathOf("other.xml")));
-    EXPECT_TRUE(same.ends_with("</ROW>\r\n</R>\r\n"));
+        doc.Save();
+    }
+    expected += "</R>\r\n";
+    const std::string written = readBytes(path);
+    EXPECT_GT(written.size(), std::size_t{16} << 20);
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(folderEntries(m_folder), (std::vector<std::string>{"large.xml", "spool"}));
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct Fault
     std::string path; // a text of the paths whose calls count
     int after;        // calls that succeed before the one that fails
     bool all = false; // every counted call after those fails, not only one
+    const char* errnoName = nullptr;
 };
 
 class ExportFaultTest : public ::testing::Test
@@ -103,21 +104,13 @@ std::string ExportFaultTest::s_golden;
 // run ends with 2 and leaves the earlier file, the run that passes writes the whole file.
 TEST_F(ExportFaultTest, ADiskFailingWhileTheFileIsWrittenLeavesTheEarlierFile)
 {
-    struct Place
-    {
-        const char* call;
-        bool spool; // the spool file in the temporary folder, else the target's folder
-    };
-    for (const Place place : {Place{"write", true}, Place{"write", false}, Place{"fsync", false}, Place{"close", false},
-                              Place{"rename", false}}) {
-        const std::string path = place.spool ? std::string("rendo-xml-") : m_outDir;
+    for (const char* call : {"write", "fsync", "close", "rename"}) {
         bool passed = false;
         for (int after = 0; after < 400 && !passed; ++after) {
             writeEarlierFile();
-            const Fault fault{place.call, path, after};
+            const Fault fault{call, m_outDir, after};
             const RunResult run = exportSlot1(&fault);
-            const std::string what =
-                std::string(place.call) + (place.spool ? " (spool)" : "") + " failing after " + std::to_string(after);
+            const std::string what = std::string(call) + " failing after " + std::to_string(after);
             if (run.exitCode == 0) {
                 passed = true;
                 EXPECT_TRUE(ReadBytes(m_out) == s_golden) << what << ": the file is not whole";
@@ -133,8 +126,49 @@ TEST_F(ExportFaultTest, ADiskFailingWhileTheFileIsWrittenLeavesTheEarlierFile)
                 return;
             }
         }
-        EXPECT_TRUE(passed) << place.call << ": the run never passed";
+        EXPECT_TRUE(passed) << call << ": the run never passed";
     }
+}
+
+// The file of a large register is written while its rows are read, a megabyte at a time: a
+// disk that fails part-way (full, or failing) ends the run with the file named, the earlier
+// file as it was and no scratch file left.
+TEST_F(ExportFaultTest, ADiskFailingPartWayThroughALargeFileLeavesTheEarlierFile)
+{
+    SampleInstallation large;
+    const RunResult demo = large.build({"--assets", "8000"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const auto run = [&](const Fault* fault) {
+        QProcessEnvironment env = large.environment(kAdminPassword);
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        if (fault) {
+            AddFailingIo(env, RENDO_FAILING_IO,
+                         {fault->call, QString::fromStdString(fault->path), fault->after, fault->errnoName});
+        }
+        return RunProgram(RENDO_EXPORT_PROGRAM,
+                          {QStringLiteral("--operator"), QStringLiteral("10"), QStringLiteral("--rec"),
+                           QStringLiteral("1"), QStringLiteral("--out"), QString::fromStdString(m_out)},
+                          env);
+    };
+    const RunResult whole = run(nullptr);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const std::string complete = ReadBytes(m_out);
+    ASSERT_GT(complete.size(), std::size_t{16} << 20) << "too small to be written part by part";
+
+    // The writes of a megabyte each: the first, one in the middle, one near the end.
+    for (const Fault& fault : {Fault{"write", m_outDir, 0, false, "ENOSPC"}, Fault{"write", m_outDir, 7, false, "EIO"},
+                               Fault{"write", m_outDir, 14, false, "ENOSPC"}}) {
+        writeEarlierFile();
+        const RunResult failed = run(&fault);
+        const std::string what = std::string(fault.errnoName) + " after " + std::to_string(fault.after) + " writes";
+        EXPECT_EQ(failed.exitCode, 2) << what << ": " << failed.err.toStdString();
+        EXPECT_TRUE(failed.err.contains(QString::fromStdString(m_out))) << what << ": " << failed.err.toStdString();
+        EXPECT_EQ(ReadBytes(m_out), kEarlier) << what;
+        EXPECT_TRUE(strays().empty()) << what << ": " << strays().front();
+    }
+    writeEarlierFile();
+    ASSERT_EQ(run(nullptr).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(m_out) == complete) << "a later run writes the whole file again";
 }
 
 // The data set's information file is rewritten when the data set is opened and closed.

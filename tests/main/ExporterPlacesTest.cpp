@@ -1,17 +1,21 @@
 // The exporter run as a process on machine places it cannot use: a run folder that is not the
 // user's own, something other than a lock file where one belongs, a full file system under the
 // database engine's lock folder. Each is refused with its reason (never as "already running"
-// and never as a crash of the engine), exit status 2 and no file.
+// and never as a crash of the engine), exit status 2 and no file. The wizard program, run the
+// same way, waits on its refusal until a request to end dismisses it, and ends with 2.
 
 #include "ProgramRunSupport.h"
 #include "SampleInstallation.h"
 
 #include <QProcessEnvironment>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace rendo {
@@ -58,6 +62,30 @@ protected:
         QProcessEnvironment environment = s_sample->environment();
         environment.remove(QStringLiteral("FIREBIRD_LOCK"));
         return RunProgram(program.toUtf8().constData(), arguments, environment);
+    }
+
+    // The wizard on the offscreen platform, its refusal given a second to show, then asked to end:
+    // its exit status, or -1 when it had ended before the request or did not end after it.
+    static int runWizardUntilSignalled()
+    {
+        const std::string wizard = (fs::path(RENDO_EXPORT_PROGRAM).parent_path() / "mirabos-rendo").string();
+        QProcessEnvironment environment = s_sample->environment();
+        environment.remove(QStringLiteral("FIREBIRD_LOCK"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(wizard), {});
+        if (!process.waitForStarted(30000)) {
+            return -1;
+        }
+        const bool waiting = !process.waitForFinished(1500);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        const RunResult result = FinishRun(process, 20000);
+        if (result.exitCode == -1) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        return waiting ? result.exitCode : -1;
     }
 
     static std::unique_ptr<SampleInstallation> s_sample;
@@ -119,6 +147,7 @@ TEST_F(ExporterPlacesTest, AnUnusableRunFolderIsNamedWithItsReasonNotTakenForASe
         EXPECT_FALSE(result.err.contains(kAlreadyRunning)) << c.what << ": " << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromStdString(c.named))) << c.what << ": " << result.err.toStdString();
         EXPECT_FALSE(fs::exists(outFile())) << c.what;
+        EXPECT_EQ(runWizardUntilSignalled(), 2) << c.what;
     }
     EXPECT_FALSE(fs::exists(s_sample->path("elsewhere.lock"))) << "nothing is made behind the link";
 }

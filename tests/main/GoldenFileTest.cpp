@@ -162,11 +162,11 @@ protected:
         descriptor.setWritesLinkSettings(false);
         FillRunValues(descriptor);
         const std::string path = m_dir.path().toStdString() + "/" + fileName;
-        TXmlSaveDoc document("1.0", "Shift_JIS");
+        TXmlSaveDoc document(path, "1.0", "Shift_JIS");
         descriptor.SetSystemNode(document);
         descriptor.SetBasicNode(document);
         descriptor.WriteData(document);
-        document.SaveToFile(path);
+        document.Save();
         return ReadBytes(path);
     }
 

@@ -14,17 +14,26 @@
 #include "main/TerminationSignals.h"
 #include "main/WizardCommandLine.h"
 #include "platform/CallerWindowListener.h"
+#include "platform/MachineLayout.h"
 #include "platform/NamedMutex.h"
+#include "ui/QtMessageService.h"
 #include "ui/TxWizard.h"
 #include "util/RecordingInputService.h"
 #include "util/RecordingMessageService.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rendo {
 namespace {
@@ -229,6 +238,216 @@ TEST_F(WizardProgramTest, ATerminatingSignalClosesTheWizardThroughItsCloseDown)
     const std::string after = ReadFile(info);
     EXPECT_NE(after.find("STATUS=1\r\n"), std::string::npos) << after;
     EXPECT_EQ(LogOnRows(), 0);
+}
+
+// The machine's run folder unusable: the same refusal as the exporter's, with the folder or file
+// and the reason, never taken for a second copy; the window never shows, the run ends with 2 and
+// nothing is made in the run folder or behind a link.
+TEST_F(WizardProgramTest, AnUnusableRunFolderIsRefusedWithItsReason)
+{
+    namespace fs = std::filesystem;
+    const std::string runFolder = MachineLayout::current().runFolder();
+    const std::string lock = runFolder + "/MIRABOS_RENDO.lock";
+    const std::string elsewhere = DemoRoot::instance().root() + "/elsewhere.lock";
+    const std::string saved = runFolder + ".saved";
+    // The run folder this process may have made already is put back at the end.
+    const bool hadRunFolder = fs::exists(fs::symlink_status(runFolder));
+    if (hadRunFolder) {
+        fs::rename(runFolder, saved);
+    }
+    const auto privateFolder = [](const std::string& folder) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> plant; // false: cannot be made here (skipped)
+        std::string named;           // the folder or file the message names
+    };
+    const Case cases[] = {
+        {"run folder of another user",
+         [&] {
+             privateFolder(runFolder);
+             return ::geteuid() == 0 && ::chown(runFolder.c_str(), 65534, 65534) == 0;
+         },
+         runFolder},
+        {"run folder reached through a link",
+         [&] {
+             privateFolder(runFolder + ".real");
+             fs::create_directory_symlink(runFolder + ".real", runFolder);
+             return true;
+         },
+         runFolder},
+        {"link where the lock file belongs",
+         [&] {
+             privateFolder(runFolder);
+             fs::create_symlink(elsewhere, lock);
+             return true;
+         },
+         lock},
+        {"FIFO where the lock file belongs",
+         [&] {
+             privateFolder(runFolder);
+             return ::mkfifo(lock.c_str(), 0600) == 0;
+         },
+         lock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(runFolder);
+        fs::remove_all(runFolder + ".real");
+        if (!c.plant()) {
+            std::cout << "skipped (needs root): " << c.what << "\n";
+            continue;
+        }
+        const std::string realRun = fs::canonical(runFolder).string();
+        std::vector<std::string> before;
+        for (const auto& entry : fs::directory_iterator(realRun)) {
+            before.push_back(entry.path().filename().string());
+        }
+        m_messages.clear();
+        bool shown = false;
+        EXPECT_EQ(run({}, [&shown](TForm1&) { shown = true; }), TForm1::kFailed);
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        const RecordingMessageService::Shown& refusal = m_messages.shown().front();
+        EXPECT_EQ(refusal.kind, MessageKind::Error);
+        EXPECT_TRUE(refusal.text.startsWith(QStringLiteral("アプリケーションを起動できません。\r")))
+            << refusal.text.toStdString();
+        EXPECT_TRUE(refusal.text.contains(QString::fromStdString(c.named))) << refusal.text.toStdString();
+        EXPECT_FALSE(refusal.text.contains(QStringLiteral("既に起動しています"))) << refusal.text.toStdString();
+        std::vector<std::string> after;
+        for (const auto& entry : fs::directory_iterator(realRun)) {
+            after.push_back(entry.path().filename().string());
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "nothing is made behind the link";
+    }
+    fs::remove_all(runFolder);
+    fs::remove_all(runFolder + ".real");
+    if (hadRunFolder) {
+        fs::rename(saved, runFolder);
+    }
+    EXPECT_EQ(LogOnRows(), 0);
+}
+
+// The windowed program's own dialogs, noting for each message whether a step on the worker asked
+// for it; installs itself for its lifetime (the dialogs' service is made first and gives way).
+class WorkerAwareDialogs : public MessageService
+{
+public:
+    WorkerAwareDialogs() { MessageService::install(this); }
+    int show(MessageKind kind, const QString& text, MessageButtons buttons) override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            m_fromWorker.push_back(text);
+        }
+        return m_dialogs.show(kind, text, buttons);
+    }
+    int showMessage2(TMessage2InfoRec& info) override { return m_dialogs.showMessage2(info); }
+    const std::vector<QString>& fromWorker() const { return m_fromWorker; }
+
+private:
+    QtMessageService m_dialogs;
+    std::vector<QString> m_fromWorker;
+};
+
+// A request to end while a message that the export on the worker asked for is on the screen:
+// the message goes, the export's step ends, the window closes through its close-down (data set
+// back to status 1, log-on row removed). A read that failed leaves no file and ends as failed; a
+// notice after the file was written keeps the file and ends as written.
+TEST_F(WizardProgramTest, ATerminatingSignalClosesAMessageOfTheExportOnTheWorker)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = DemoRoot::instance().dataFolder() + "/DATA/0001";
+    const std::string company = folder + "/vxacc.fdb";
+    const struct
+    {
+        const char* what;
+        const char* change; // run on the data set before the wizard starts
+        QString message;    // the start of the message the signal comes in
+        int endCode;
+        bool written;
+    } cases[] = {
+        {"a read that failed",
+         "UPDATE KS_SISAN SET SYUTODATE = NULL WHERE REC = (SELECT MIN(REC) FROM KS_SISAN WHERE GSHOUHOU = 1)",
+         QStringLiteral("例外エラー\n取得年月が設定されていません。"), TForm1::kFailed, false},
+        {"a notice after the file was written",
+         "UPDATE KS_SISAN SET MEISYOU = 'A' || ASCII_CHAR(1) || 'B' WHERE REC = (SELECT MIN(REC) FROM KS_SISAN)",
+         QStringLiteral("会社名・科目名・資産名などに XML で使用できない制御文字が 1 文字あったため、"),
+         TForm1::kWritten, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(company, company + ".saved", fs::copy_options::overwrite_existing);
+        {
+            FbAttachment attachment;
+            attachment.attach(company, TestDatabase::options());
+            FbTransaction transaction(attachment);
+            transaction.start();
+            FbStatement statement(attachment, transaction);
+            statement.setSql(c.change);
+            statement.execute();
+            ASSERT_EQ(statement.rowsAffected(), 1u);
+            transaction.commit();
+        }
+        ASSERT_TRUE(TerminationSignals::Install());
+        QTemporaryDir output;
+        const QString file = output.filePath(QStringLiteral("signalled.xml"));
+        QString signalledIn;
+        WorkerAwareDialogs dialogs;
+        // Sends the request once the message is on the screen, as another program would (after 30
+        // seconds without it, all the same); a message still open 10 seconds after the request is a
+        // failure, closed here so that the run ends.
+        QTimer watcher;
+        QElapsedTimer waited;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (signalledIn.isEmpty()) {
+                if ((box && box->text().startsWith(c.message)) || waited.elapsed() > 30000) {
+                    signalledIn = box ? box->text() : QStringLiteral("(none)");
+                    waited.restart();
+                    ::kill(::getpid(), SIGTERM);
+                }
+            } else if (box && waited.elapsed() > 10000) {
+                ADD_FAILURE() << "still open after the request: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        const int status = run({}, [&](TForm1& form) {
+            WhenModal<TLogonBox>([](TLogonBox* box) { AnswerLogOn(box); });
+            WhenTrue([&form] { return form.LoggedOn(); },
+                     [&] {
+                         QPushButton* next = form.findChild<QPushButton*>(QStringLiteral("Button2"));
+                         QTest::mouseClick(next, Qt::LeftButton);
+                         WhenModal<TDataSentakuBox>([](TDataSentakuBox* box) { ChooseSlot(box, 1); });
+                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnDataSentaku")),
+                                           Qt::LeftButton);
+                         QTest::mouseClick(next, Qt::LeftButton);
+                         form.findChild<QLineEdit*>(QStringLiteral("Edit4a"))->setText(file);
+                         QTest::mouseClick(next, Qt::LeftButton);
+                         waited.start();
+                         watcher.start(20);
+                         QTest::mouseClick(next, Qt::LeftButton);
+                     });
+        });
+        TerminationSignals::ResetForTests();
+        EXPECT_TRUE(signalledIn.startsWith(c.message)) << "signalled in: " << signalledIn.toStdString();
+        ASSERT_FALSE(dialogs.fromWorker().empty());
+        EXPECT_TRUE(QString(dialogs.fromWorker().front()).replace('\r', '\n').startsWith(c.message));
+        EXPECT_EQ(status, c.endCode);
+        EXPECT_EQ(fs::exists(file.toStdString()), c.written);
+        if (c.written) {
+            EXPECT_NE(ReadFile(file.toStdString()).find("</REPORT>"), std::string::npos);
+        }
+        const std::string info = ReadFile(folder + "/vxacc.ini");
+        EXPECT_NE(info.find("STATUS=1\r\n"), std::string::npos) << info;
+        EXPECT_EQ(LogOnRows(), 0);
+        fs::rename(company + ".saved", company);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "data/TDM.h"
 #include "logon/TLogonBox.h"
 #include "main/ProgramStartup.h"
+#include "main/ReviewAssetsDialog.h"
 #include "main/TForm1.h"
 #include "main/WizardProgram.h"
 #include "selection/DataSentakuModel.h"
@@ -123,6 +124,15 @@ void WriteWizardScreens(ScreenshotWriter& writer)
     writer.Save(QStringLiteral("wizard-page4-file"), &form);
     Click(form, "Button2");
     writer.Save(QStringLiteral("wizard-page5-summary"), &form);
+    // The assets of the review's first schedule, opened by Enter on its row.
+    auto* review = form.findChild<QTableView*>(QStringLiteral("gridReview"));
+    WhenModal<ReviewAssetsDialog>([&writer](ReviewAssetsDialog* dialog) {
+        writer.Save(QStringLiteral("wizard-review-assets"), dialog);
+        dialog->reject();
+    });
+    review->setFocus();
+    review->setCurrentIndex(review->model()->index(0, 0));
+    QTest::keyClick(review, Qt::Key_Return);
     // Closing without the export: the close-down runs.
     form.close();
 }

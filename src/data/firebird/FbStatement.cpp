@@ -6,12 +6,64 @@
 #include "SqlParameters.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ibase.h>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace rendo {
 
 namespace {
+
+// With RENDO_STATEMENT_STATS=1 the process counts the statements it prepares, per SQL text, and
+// prints the figures to standard error when it ends: a measuring aid, silent otherwise.
+class PrepareStatistics
+{
+public:
+    static PrepareStatistics& instance()
+    {
+        static PrepareStatistics statistics;
+        return statistics;
+    }
+    void count(const std::string& sql)
+    {
+        if (!m_enabled) {
+            return;
+        }
+        const std::lock_guard lock(m_mutex);
+        ++m_bySql[sql];
+    }
+    ~PrepareStatistics()
+    {
+        if (!m_enabled) {
+            return;
+        }
+        std::vector<std::pair<unsigned, std::string>> repeated;
+        unsigned total = 0;
+        for (const auto& [sql, times] : m_bySql) {
+            total += times;
+            repeated.emplace_back(times, sql);
+        }
+        std::sort(repeated.rbegin(), repeated.rend());
+        std::fprintf(stderr, "statements prepared: %u, distinct texts: %zu\n", total, m_bySql.size());
+        for (std::size_t i = 0; i < repeated.size() && i < 8 && repeated[i].first > 1; ++i) {
+            std::fprintf(stderr, "%6u  %.100s\n", repeated[i].first, repeated[i].second.c_str());
+        }
+    }
+
+private:
+    PrepareStatistics()
+    {
+        const char* value = std::getenv("RENDO_STATEMENT_STATS");
+        m_enabled = value && std::strcmp(value, "1") == 0;
+    }
+    bool m_enabled = false;
+    std::mutex m_mutex;
+    std::map<std::string, unsigned> m_bySql;
+};
 
 constexpr unsigned kMaxVaryingLength = 32765;
 constexpr unsigned kBlobChunk = 32768;
@@ -272,6 +324,7 @@ void FbStatement::ensurePrepared()
                                                3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         m_preparedGeneration = core.generation;
         m_preparedSql = m_positionalSql;
+        PrepareStatistics::instance().count(m_positionalSql);
         m_inputMetadata.reset(m_statement->getInputMetadata(status));
         m_outputMetadata.reset(m_statement->getOutputMetadata(status));
         m_inputs = readColumns(status, m_inputMetadata.get());

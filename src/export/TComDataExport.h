@@ -6,12 +6,17 @@
 #include "platform/MachineLayout.h"
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
 namespace rendo {
 
 class TXmlSaveDoc;
+
+// Told how far the reading of the rows is: the rows read so far of all the rows to read.
+using ExportRowProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Values of "AppInfo.ini" that the descriptor needs, as read (CP932 bytes).
 struct TProductKeys
@@ -84,6 +89,10 @@ public:
     // What WriteData asks between rows (ExportStopped when it answers true); empty by default.
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
     const ExportStopCheck& StopCheck() const { return m_stopCheck; }
+    // What WriteData tells while it reads: 0 of all once counted, then every few thousand rows
+    // and at the end; empty by default (nothing is counted).
+    void SetRowProgress(ExportRowProgress progress) { m_rowProgress = std::move(progress); }
+    const ExportRowProgress& RowProgress() const { return m_rowProgress; }
 
     const std::string& ProgramFileName() const { return m_programFileName; }
     const std::string& ProgramFolder() const { return m_programFolder; }
@@ -132,6 +141,7 @@ private:
     LinkSettings m_linkSettings;
     bool m_writesLinkSettings = true;
     ExportStopCheck m_stopCheck;
+    ExportRowProgress m_rowProgress;
     TExportRunValues m_run;
 };
 

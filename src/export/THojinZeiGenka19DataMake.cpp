@@ -281,6 +281,9 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
     std::optional<TransactionScope> scope;
     try {
         scope.emplace(dm.IBTransactionDAT);
+        if (m_rowTotal) {
+            m_rowTotal(CountRows());
+        }
         LoadTeigaku();
         LoadTeiritu();
         LoadKintou();
@@ -358,6 +361,23 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
     if (rowCount != 0) {
         m_status = kStatusRows;
     }
+}
+
+std::size_t THojinZeiGenka19DataMake::CountRows()
+{
+    FbStatement& query = DM().IBQACC1;
+    QueryCloser closer(query);
+    query.close();
+    query.clearSql();
+    // The loaders' joins and conditions in one: the small-amount assets only within the year.
+    query.addSql("SELECT COUNT(*) FROM KS_SISAN KS");
+    query.addSql("INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)");
+    query.addSql("WHERE KS.GSHOUHOU IN (1,2,3,4,6)");
+    query.addSql("OR (KS.GSHOUHOU=5 AND KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)");
+    query.param("KIKAN1").setDate(m_kikan.Kishu);
+    query.param("KIKAN2").setDate(m_kikan.Kimatu);
+    query.open();
+    return query.eof() ? 0 : static_cast<std::size_t>(query.fieldAt(0).asInteger());
 }
 
 void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow)

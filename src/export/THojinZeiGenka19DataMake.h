@@ -73,6 +73,12 @@ public:
     void SetKeepRows(bool keep) { m_keepRows = keep; }
     // Told the number of rows read so far, every few thousand rows and at the end.
     void SetProgress(std::function<void(std::size_t)> progress) { m_progress = std::move(progress); }
+    // Told, before the first row, how many rows the reading half will read (CountRows, in its
+    // transaction). Null: nothing is counted.
+    void SetRowTotal(std::function<void(std::size_t)> total) { m_rowTotal = std::move(total); }
+    // The rows the six loaders read, by their joins and conditions, counted through the shared
+    // query in the data set's transaction (which the caller has started). Raises as a loader does.
+    std::size_t CountRows();
 
     int Status() const { return m_status; }
     const TGenkaSchedule& Schedule(int kind) const;
@@ -109,6 +115,7 @@ private:
     ScheduleReview* m_review = nullptr;
     bool m_keepRows = true;
     std::function<void(std::size_t)> m_progress;
+    std::function<void(std::size_t)> m_rowTotal;
     std::size_t m_rowsRead = 0;
     // Read at the start of every read of the schedules.
     AssetRegisterCatalog m_catalog;

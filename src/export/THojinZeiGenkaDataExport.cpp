@@ -13,6 +13,14 @@ void THojinZeiGenkaDataExport::WriteData(TXmlSaveDoc& document)
     {
         const auto builder = std::make_unique<THojinZeiGenka19DataMake>();
         builder->SetStopCheck(StopCheck());
+        std::size_t total = 0;
+        if (const ExportRowProgress& progress = RowProgress()) {
+            builder->SetRowTotal([&total, &progress](std::size_t rows) {
+                total = rows;
+                progress(0, total);
+            });
+            builder->SetProgress([&total, &progress](std::size_t done) { progress(done, total); });
+        }
         status = builder->MakeData(document);
     }
     switch (status) {

@@ -7,15 +7,24 @@
 #include "export/TComDataExport.h"
 #include "export/TXmlSaveDoc.h"
 #include "util/MessageService.h"
+#include "util/ValueFormat.h"
 
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 namespace rendo {
 
-TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file)
+TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file, ExportRowProgress progress)
 {
     std::uint64_t replaced = 0;
+    // The progress may name what lives only as long as this run.
+    struct ProgressScope
+    {
+        TComDataExport& descriptor;
+        ~ProgressScope() { descriptor.SetRowProgress({}); }
+    } progressScope{descriptor};
+    descriptor.SetRowProgress(std::move(progress));
     // A request to end is taken between rows: a large register takes long enough to read and
     // write that waiting for its end would leave the program deaf to it.
     descriptor.SetStopCheck([] { return TerminationSignals::Received() != 0; });
@@ -44,6 +53,13 @@ TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string&
                         .arg(replaced));
     }
     return {TExportRunOutcome::Written, QString(), QString::fromStdString(file)};
+}
+
+QString RowCountText(std::size_t done, std::size_t total)
+{
+    return QStringLiteral("%1 / %2 件")
+        .arg(QString::fromStdString(FormatThousands(static_cast<long long>(done))),
+             QString::fromStdString(FormatThousands(static_cast<long long>(total))));
 }
 
 ExportRunReply ReplyToExportRun(const TExportRunOutcome& outcome, bool launched)

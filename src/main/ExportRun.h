@@ -1,16 +1,16 @@
 #pragma once
 
+#include "export/TComDataExport.h"
 #include "util/MessageService.h"
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace rendo {
-
-class TComDataExport;
 
 // The outcome of one export run, by the status the wizard reports.
 struct TExportRunOutcome
@@ -35,8 +35,12 @@ struct TExportRunOutcome
 // only, once the file is written, a notice when control characters XML forbids were written
 // as spaces; the caller reports the outcome. A terminating signal (TerminationSignals) is
 // looked for between the rows read and written and before the file is saved: it gives
-// Stopped, with no file written and an earlier one as it was.
-TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file);
+// Stopped, with no file written and an earlier one as it was. progress (may be empty) is told
+// how far the reading is, on the thread of the run (RowProgress of the descriptor).
+TExportRunOutcome RunExportToFile(TComDataExport& descriptor, const std::string& file, ExportRowProgress progress = {});
+
+// How far a count is, for people: "12,288 / 100,040 件".
+QString RowCountText(std::size_t done, std::size_t total);
 
 // What the wizard does with an outcome: the messages it shows in turn (each with OK), the end code it
 // takes then (none: the earlier one stays), and whether the window closes. Written: the notice with the

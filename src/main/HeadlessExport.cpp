@@ -69,6 +69,67 @@ void ShowPageProgress(int done, int total)
     std::fflush(stdout);
 }
 
+// The export's progress on standard error, one line rewritten in place and cleared when the run
+// ends; only on a terminal, so that what a script reads stays as without it. While the line
+// shows, it stands in for the message service, so that a message starts on a line of its own.
+class TerminalProgressLine : public MessageService
+{
+public:
+    TerminalProgressLine() : m_inner(MessageService::instance()), m_terminal(::isatty(STDERR_FILENO) == 1)
+    {
+        if (m_terminal) {
+            MessageService::install(this);
+        }
+    }
+    ~TerminalProgressLine() override
+    {
+        if (m_terminal) {
+            clear();
+            MessageService::install(&m_inner);
+        }
+    }
+    TerminalProgressLine(const TerminalProgressLine&) = delete;
+    TerminalProgressLine& operator=(const TerminalProgressLine&) = delete;
+
+    // Empty when standard error is no terminal: then nothing is counted.
+    ExportRowProgress Progress()
+    {
+        if (!m_terminal) {
+            return {};
+        }
+        return [this](std::size_t done, std::size_t total) {
+            const QByteArray line = (QStringLiteral("\r書き出し中… ") + RowCountText(done, total)).toUtf8();
+            std::fputs(line.constData(), stderr);
+            std::fflush(stderr);
+            m_showing = true;
+        };
+    }
+    int show(MessageKind kind, const QString& text, MessageButtons buttons) override
+    {
+        clear();
+        return m_inner.show(kind, text, buttons);
+    }
+    int showMessage2(TMessage2InfoRec& info) override
+    {
+        clear();
+        return m_inner.showMessage2(info);
+    }
+
+private:
+    void clear()
+    {
+        if (m_showing) {
+            std::fputs("\r\x1b[K", stderr); // back to the start, the line erased
+            std::fflush(stderr);
+            m_showing = false;
+        }
+    }
+
+    MessageService& m_inner;
+    const bool m_terminal;
+    bool m_showing = false;
+};
+
 // --summary: a header line, a line per schedule the file holds and the total line, tab-separated,
 // the amounts in whole yen as the file writes them.
 QStringList ReviewLines(const ScheduleReview& review)
@@ -447,7 +508,11 @@ bool HeadlessExport::damageMarkAllows(const std::string& candidate)
 
 HeadlessExport::Outcome HeadlessExport::runExport(const std::string& outFile)
 {
-    const TExportRunOutcome outcome = RunExportToFile(*m_descriptor, outFile);
+    TExportRunOutcome outcome;
+    {
+        TerminalProgressLine progress;
+        outcome = RunExportToFile(*m_descriptor, outFile, progress.Progress());
+    }
     switch (outcome.status) {
     case TExportRunOutcome::Written:
         ShowMessage(MessageKind::Information, QStringLiteral("中間ファイルが作成されました。\r"));

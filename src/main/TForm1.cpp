@@ -478,15 +478,20 @@ void TForm1::RunExport()
 {
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     progress.SetCaption(QStringLiteral("連動データの作成中"));
-    progress.SetInfoLabel(QStringLiteral("連動データの作成中です…"));
+    const QString working = QStringLiteral("連動データの作成中です…");
+    progress.SetInfoLabel(working);
     progress.SetAviFile(QString::fromStdString(ProgressClipFile()));
     progress.SetCancelBtnShow(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string file = m_descriptor->Run().ExportFile;
+    // Told from the worker every few thousand rows: the dialog takes the text by a queued call.
+    const auto counted = [&progress, &working](std::size_t done, std::size_t total) {
+        progress.SetInfoLabel(working + QChar(' ') + RowCountText(done, total));
+    };
     TExportRunOutcome outcome;
     try {
-        outcome = RunWithProgress(progress, this, [this, &file] {
-            TExportRunOutcome result = RunExportToFile(*m_descriptor, file);
+        outcome = RunWithProgress(progress, this, [this, &file, &counted] {
+            TExportRunOutcome result = RunExportToFile(*m_descriptor, file, counted);
             if (m_kind.KeepsStatementSettings) {
                 StoreStatementSettingsFromFile();
             }

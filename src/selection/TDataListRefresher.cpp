@@ -4,6 +4,7 @@
 #include "DataSentakuRows.h"
 #include "TDataListGrid.h"
 #include "ui/TxAnimeProgressDialog.h"
+#include "util/ValueFormat.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -33,14 +34,24 @@ void TDataListRefresher::All(TxAnimeProgressDialog* progress)
         m_reload(m_rows.LoadedIndexOfRec(currentRec));
     }
     const DataSentakuModel& model = m_rows.Model();
+    // The dialog counts the slots (the rows without their members) as it goes.
+    int slotCount = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        slotCount += model.childIndex(row) < 0 ? 1 : 0;
+    }
+    int slotsDone = 0;
     // A member row is refreshed through its parent, which has just rebuilt it.
     int refreshedParent = -1;
     for (int row = 0; row < model.rowCount(); ++row) {
         if (progress && progress->Cancelled()) {
             break;
         }
+        slotsDone += model.childIndex(row) < 0 ? 1 : 0;
         if (progress && (row + 1) % 5 == 0) {
-            progress->SetInfoLabel(QStringLiteral("データリスト（%1行目）の更新中…").arg(row + 1));
+            progress->SetInfoLabel(QStringLiteral("データリスト（%1行目）の更新中… %2 / %3 件")
+                                       .arg(row + 1)
+                                       .arg(QString::fromStdString(FormatThousands(slotsDone)),
+                                            QString::fromStdString(FormatThousands(slotCount))));
         }
         if (model.childIndex(row) < 0 || model.loadedIndex(row) != refreshedParent) {
             refreshedParent = Row(row);

@@ -21,7 +21,8 @@ public:
     // Refreshes the display row's data set; the loaded index of the row refreshed, -1 for none.
     int Row(int row);
     // Refreshes every row, first making the slots' numbers consecutive in client/server mode;
-    // stops when the progress dialog (may be null) is cancelled.
+    // stops when the progress dialog (may be null) is cancelled. Every fifth row the dialog
+    // says the row and how many of the slots shown at the start are done ("n / N 件").
     void All(TxAnimeProgressDialog* progress);
 
 private:

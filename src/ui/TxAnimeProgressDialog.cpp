@@ -282,10 +282,12 @@ void TxAnimeProgressDialog::ApplyCaption()
 void TxAnimeProgressDialog::ApplyInfoLabel()
 {
     if (m_form) {
-        m_form->Label()->setText(InfoLabel());
+        const QString text = InfoLabel();
+        m_form->Label()->setText(text);
         // drawn now: the thread may be busy with work right after this
         m_form->repaint();
         Wait(1);
+        emit InfoLabelDrawn(text);
     }
 }
 

@@ -95,6 +95,10 @@ public:
     // processed.
     static void Wait(int milliseconds);
 
+signals:
+    // The window has just drawn this text (on the user-interface thread).
+    void InfoLabelDrawn(const QString& text);
+
 private:
     void BuildForm(QWidget* parent, const QFont& font);
     void RunModal();

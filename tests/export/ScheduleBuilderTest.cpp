@@ -453,6 +453,60 @@ TEST_F(ScheduleBuilderTest, AStopCheckEndsTheExportBetweenRows)
     }
 }
 
+// The rows to read are counted once, in the reading's transaction, by the loaders' own conditions: a
+// small-amount asset of another year and an asset whose account is gone are not read, so not counted.
+// The count is told as 0 of N before the first row, then every 4096 rows read and at the end.
+TEST_F(ScheduleBuilderTest, TheRowsToReadAreCountedBeforeTheFirstAndReachedAtTheEnd)
+{
+    QString error;
+    const std::optional<MachineLayout> layout = MachineLayout::underRoot(m_dir.path().toStdString(), &error);
+    ASSERT_TRUE(layout) << error.toStdString();
+    open();
+    addOneOfEach();
+    add(AssetRow(30, "S", 5, AccInfo().Kishu - 1, "LASTYEAR"));
+    run("INSERT INTO KS_SISAN (REC, KANRI, KCODE, MEISYOU, GSHOUHOU, SYUTODATE, TAIYOUYY) "
+        "VALUES (31, 'G', '999', 'NOACCOUNT', 1, '2020-01-01', 10)",
+        nullptr);
+    using Told = std::vector<std::pair<std::size_t, std::size_t>>;
+    const auto exportTelling = [&](Told& told) {
+        THojinZeiGenkaDataExport exporter("/opt/rendo/bin/mirabos-rendo", 1, "", {}, TLinkKind(), *layout);
+        exporter.SetRowProgress([&told](std::size_t done, std::size_t total) { told.emplace_back(done, total); });
+        TXmlSaveDoc document("1.0", "Shift_JIS");
+        document.CreateRootNode("REPORT");
+        exporter.WriteData(document);
+    };
+    Told told;
+    exportTelling(told);
+    EXPECT_EQ(told, (Told{{0, 6}, {6, 6}}));
+
+    // Across the loaders: the 4096th row read is told, wherever it falls.
+    {
+        FbTransaction transaction(DM().IBDatabaseDAT);
+        transaction.start();
+        FbStatement insert(DM().IBDatabaseDAT, transaction);
+        insert.setSql("INSERT INTO KS_SISAN (REC, KANRI, KCODE, MEISYOU, GSHOUHOU, SYUTODATE, TAIYOUYY) "
+                      "VALUES (:REC, 'M', '200', 'BULK', :GSHOUHOU, :SYUTODATE, 10)");
+        for (int i = 0; i < 4100; ++i) {
+            insert.param("REC").setInteger(1000 + i);
+            insert.param("GSHOUHOU").setInteger(i % 2 == 0 ? 2 : 6);
+            insert.param("SYUTODATE").setDate(EncodeDate(2020, 1, 1));
+            insert.execute();
+        }
+        transaction.commit();
+    }
+    told.clear();
+    exportTelling(told);
+    EXPECT_EQ(told, (Told{{0, 4106}, {4096, 4106}, {4106, 4106}}));
+
+    // Counted alone, in a transaction of the caller's, the same number.
+    DM().IBTransactionDAT.start();
+    THojinZeiGenka19DataMake builder;
+    EXPECT_EQ(builder.CountRows(), 4106u);
+    EXPECT_FALSE(DM().IBQACC1.isOpen());
+    DM().IBTransactionDAT.commit();
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
 TEST_F(ScheduleBuilderTest, ElectionFlagsChooseTheRateTableAndReadAsZeroWhenAbsent)
 {
     const std::string prefix = "TEIRITU_MEISAI_19_";

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <pty.h>
 #include <pugixml.hpp>
 #include <set>
 #include <sys/file.h>
@@ -244,6 +245,107 @@ TEST_F(ExporterTest, WritesTheFileOfASlotAndClosesEverythingAgain)
 
     expectNothingLeftBehind(1);
     EXPECT_EQ(ReadBytes(linkSettings), settingsBefore) << "a scripted run leaves the link settings alone";
+}
+
+// A run of the exporter with its standard error on a terminal and its standard output on a file.
+struct TerminalRun
+{
+    int exitCode = -1;
+    std::string shown;   // what the terminal received
+    std::string printed; // standard output
+};
+
+TerminalRun RunOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
+                          const std::string& printedFile)
+{
+    TerminalRun result;
+    int terminal = -1;
+    int terminalSide = -1;
+    if (::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) {
+        return result;
+    }
+    std::vector<std::string> texts{RENDO_EXPORT_PROGRAM};
+    for (const QString& argument : arguments) {
+        texts.push_back(argument.toStdString());
+    }
+    std::vector<std::string> lines;
+    for (const QString& line : environment.toStringList()) {
+        lines.push_back(line.toStdString());
+    }
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        for (std::string& text : strings) {
+            list.push_back(text.data());
+        }
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(texts);
+    std::vector<char*> envp = pointers(lines);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(terminalSide, 2);
+        ::dup2(::open(printedFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
+        ::close(terminal);
+        ::close(terminalSide);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(terminalSide);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+        result.shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(terminal);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.printed = ReadBytes(printedFile);
+    return result;
+}
+
+// With standard error on a terminal the run counts the rows it reads on one line, rewritten in place and
+// erased at the end or before a message; standard output and the file are as on a pipe, where nothing is
+// added.
+TEST_F(ExporterTest, OnATerminalTheRunCountsItsRowsOnOneLineThatItErases)
+{
+    const std::string out = outPath("terminal.xml");
+    const QStringList arguments{"--operator", "10", "--rec", "1", "--out", QString::fromStdString(out)};
+    const RunResult piped = run(arguments);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
+    const std::string bytes = ReadBytes(out);
+    std::size_t rows = 0;
+    for (std::size_t at = bytes.find(" line=\""); at != std::string::npos; at = bytes.find(" line=\"", at + 1)) {
+        ++rows;
+    }
+    ASSERT_GT(rows, 0u);
+
+    const TerminalRun written = RunOnTerminal(arguments, s_sample->environment(), outPath("terminal-out.txt"));
+    ASSERT_EQ(written.exitCode, 0) << written.shown;
+    const std::string line = "\r書き出し中… ";
+    const std::string all = " / " + std::to_string(rows) + " 件";
+    EXPECT_EQ(written.shown, line + "0" + all + line + std::to_string(rows) + all + "\r\x1b[K");
+    EXPECT_EQ(QString::fromStdString(written.printed), piped.out);
+    EXPECT_TRUE(ReadBytes(out) == bytes);
+    expectNothingLeftBehind(1);
+
+    // A row that fails is said on a line of its own; the asset's date is put back afterwards.
+    const std::string company = dataFolder(1) + "/vxacc.fdb";
+    const std::string rec =
+        query(company, "SELECT FIRST 1 REC FROM KS_SISAN WHERE GSHOUHOU=1 ORDER BY KANRI, REC").at(0);
+    const std::string date =
+        query(company, "SELECT CAST(SYUTODATE AS VARCHAR(30)) FROM KS_SISAN WHERE REC=" + rec).at(0);
+    query(company, "UPDATE KS_SISAN SET SYUTODATE=NULL WHERE REC=" + rec);
+    const TerminalRun failed = RunOnTerminal(arguments, s_sample->environment(), outPath("terminal-out.txt"));
+    query(company, "UPDATE KS_SISAN SET SYUTODATE='" + date + "' WHERE REC=" + rec);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_EQ(failed.shown.rfind(line + "0" + all + "\r\x1b[K例外エラー\r\n取得年月が設定されていません。", 0), 0u)
+        << failed.shown;
+    EXPECT_EQ(failed.shown.find("書き出し中", line.size()), std::string::npos) << failed.shown;
+    EXPECT_TRUE(ReadBytes(out) == bytes) << "the earlier file stays";
 }
 
 TEST_F(ExporterTest, RefusalsWriteNothingAndLeaveNothingBehind)

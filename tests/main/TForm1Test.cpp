@@ -18,6 +18,7 @@
 #include "main/WizardProgram.h"
 #include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
+#include "ui/TxAnimeProgressDialog.h"
 #include "ui/TxWizard.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
@@ -179,6 +180,12 @@ TEST_F(TForm1Test, UserStartedRunWritesTheExportersBytes)
     EXPECT_TRUE(summary.endsWith(QStringLiteral("【中間ファイル】\n ") + QString::fromStdString(file)));
 
     m_messages.clear();
+    // While it runs, the progress dialog counts the rows read of all the rows the file is to hold.
+    QStringList drawn;
+    const auto* progress = m_form->findChild<TxAnimeProgressDialog*>(QStringLiteral("xAnimeProgressDialog1"));
+    ASSERT_NE(progress, nullptr);
+    QObject::connect(progress, &TxAnimeProgressDialog::InfoLabelDrawn,
+                     [&drawn](const QString& text) { drawn << text; });
     next();
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(m_form->EndCodeValue(), TForm1::kWritten);
@@ -188,6 +195,18 @@ TEST_F(TForm1Test, UserStartedRunWritesTheExportersBytes)
     const std::string golden = ReadBytes(std::string(RENDO_GOLDEN_DIR) + "/demo-slot1.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_TRUE(ReadBytes(file) == golden) << "the wizard and the exporter write the same bytes";
+    int rows = 0;
+    for (std::size_t at = golden.find(" line=\""); at != std::string::npos; at = golden.find(" line=\"", at + 1)) {
+        ++rows;
+    }
+    ASSERT_GT(rows, 0);
+    const QString all = QStringLiteral(" / %1 件").arg(rows);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.back(), QStringLiteral("連動データの作成中です… %1").arg(rows) + all);
+    for (const QString& text : drawn) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("連動データの作成中です… ")) && text.endsWith(all))
+            << text.toStdString();
+    }
     // The close-down closed the data set and removed the log-on record.
     EXPECT_FALSE(DM().IBDatabaseDAT.isConnected());
     EXPECT_FALSE(DM().IBDatabaseDEF.isConnected());

@@ -18,6 +18,7 @@
 #include "selection/TDataSyosaiInfoBox.h"
 #include "shell/AppEnvironment.h"
 #include "shell/TAppInfoRec.h"
+#include "ui/TxAnimeProgressDialog.h"
 #include "util/Cp932.h"
 #include "util/RecordingMessageService.h"
 
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -257,6 +259,44 @@ TEST_F(DataListRefreshTest, ConsolidatedRowGetsItsMembersFromItsSubfolders)
         EXPECT_EQ(member.LocalPath, member.PasName);
     }
     EXPECT_TRUE(m_box->isVisible());
+}
+
+// Every fifth row the refresh's dialog says the row and how many of the slots it has done: a member row is
+// a row but not a slot.
+TEST_F(DataListRefreshTest, TheRefreshCountsItsSlotsNotTheirMembers)
+{
+    constexpr int kMembers = 5;
+    const std::string folder = slotFolder(110);
+    companyFolder(folder);
+    for (int member = 1; member <= kMembers; ++member) {
+        companyFolder(folder + "/000" + std::to_string(member));
+    }
+    nameSlot(110, "合算テスト", 2, folder);
+    refreshThroughTheButton();
+    // The consolidation is the last slot: its members are the grid's last rows.
+    const int rows = m_box->model()->rowCount();
+    const int slotCount = rows - kMembers;
+    ASSERT_GE(slotCount, 5);
+    for (int row = 0; row < rows; ++row) {
+        ASSERT_EQ(m_box->model()->childIndex(row) >= 0, row >= slotCount) << row;
+    }
+    QStringList expected;
+    for (int row = 5; row <= rows; row += 5) {
+        expected << QStringLiteral("データリスト（%1行目）の更新中… %2 / %3 件")
+                        .arg(row)
+                        .arg(std::min(row, slotCount))
+                        .arg(slotCount);
+    }
+    TxAnimeProgressDialog progress;
+    progress.SetInfoLabel(QStringLiteral("データリストの更新中…"));
+    QStringList drawn;
+    QObject::connect(&progress, &TxAnimeProgressDialog::InfoLabelDrawn,
+                     [&drawn](const QString& text) { drawn << text; });
+    progress.Show(m_box.get());
+    m_box->DataListRefreshAll(&progress);
+    progress.Close();
+    EXPECT_EQ(m_box->model()->rowCount(), rows);
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(DataListRefreshTest, ConsolidatedRowWithADamagedMemberIsOnlyShownRed)

@@ -1,3 +1,4 @@
+#include "ui/DialogFont.h"
 #include "ui/ProgressRunner.h"
 #include "ui/TxAnimeProgressDialog.h"
 #include "ui/TxProgressForm.h"
@@ -156,6 +157,33 @@ TEST_F(TxAnimeProgressDialogTest, CancelButtonOnlySetsTheFlag)
     dialog.Show(&owner);
     EXPECT_FALSE(dialog.Cancelled()) << "a new Show starts uncancelled";
     dialog.Close();
+}
+
+// The longest lines the counting dialogs show (the export of a large register, the refresh of a full
+// data list) fit the label in the font of the windows, with and without the Cancel button.
+TEST_F(TxAnimeProgressDialogTest, TheLongestCountsFitTheLine)
+{
+    InstallJapaneseFonts();
+    owner.setFont(QFont(kProportionalGothic, 9));
+    const struct
+    {
+        const char* text;
+        bool cancel;
+    } cases[] = {
+        {"連動データの作成中です… 999,999 / 999,999 件", false},
+        {"データリスト（9999行目）の更新中… 9,999 / 9,999 件", true},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        dialog.SetCancelBtnShow(c.cancel);
+        dialog.SetInfoLabel(text);
+        dialog.Show(&owner);
+        ASSERT_NE(ShownForm(), nullptr);
+        const QLabel* label = ShownForm()->Label();
+        EXPECT_EQ(label->text(), text);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << c.text;
+        dialog.Close();
+    }
 }
 
 TEST_F(TxAnimeProgressDialogTest, MissingClipFileShowsTheTextWithoutAnimation)

@@ -471,7 +471,7 @@ TEST_F(ScheduleBuilderTest, TheRowsToReadAreCountedBeforeTheFirstAndReachedAtThe
     const auto exportTelling = [&](Told& told) {
         THojinZeiGenkaDataExport exporter("/opt/rendo/bin/mirabos-rendo", 1, "", {}, TLinkKind(), *layout);
         exporter.SetRowProgress([&told](std::size_t done, std::size_t total) { told.emplace_back(done, total); });
-        TXmlSaveDoc document("1.0", "Shift_JIS");
+        TXmlSaveDoc document(m_dir.path().toStdString() + "/told.xml", "1.0", "Shift_JIS");
         document.CreateRootNode("REPORT");
         exporter.WriteData(document);
     };

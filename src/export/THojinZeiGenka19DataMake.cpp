@@ -10,6 +10,7 @@
 #include "data/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
 #include "export/ScheduleReview.h"
+#include "export/XmlSaveError.h"
 #include "util/Cp932.h"
 #include "util/MessageService.h"
 
@@ -30,6 +31,21 @@ QString AssetLine(const TSisanRec& asset)
 {
     const QString kanri = asset.KANRI.empty() ? QStringLiteral("なし") : FromCp932(asset.KANRI);
     return QStringLiteral("管理番号 %1 「%2」").arg(kanri, FromCp932(asset.MEISYOU));
+}
+
+// The message of a failed read, as it is shown; a lost connection is kept for the report after it.
+QString FailureText(const std::exception& error, std::optional<EFirebirdError>& lostError)
+{
+    if (const auto* database = dynamic_cast<const EFirebirdError*>(&error)) {
+        if (database->isConnectionLost()) {
+            lostError = *database;
+        }
+        return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + database->messageText() + QStringLiteral("\r\r");
+    }
+    if (const auto* data = dynamic_cast<const EDataExportError*>(&error)) {
+        return QStringLiteral("例外エラー\r") + data->message() + QStringLiteral("\r\r");
+    }
+    return QStringLiteral("例外エラー\r") + QString::fromUtf8(error.what()) + QStringLiteral("\r\r");
 }
 
 enum class ColumnType
@@ -242,10 +258,16 @@ void THojinZeiGenka19DataMake::clearSchedules()
 
 int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& document)
 {
-    if (LoadSchedules() == kStatusFailed) {
-        return m_status;
+    // The document is written only within this call.
+    struct DocumentScope
+    {
+        THojinZeiGenka19DataMake& builder;
+        ~DocumentScope() { builder.m_document = nullptr; }
+    } scope{*this};
+    m_document = &document;
+    if (LoadSchedules() != kStatusFailed && !m_data) {
+        m_data = document.AddNode(TXmlSaveDoc::Element(), "DATA");
     }
-    WriteSchedules(document);
     return m_status;
 }
 
@@ -277,6 +299,8 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
     m_rowsRead = 0;
     m_catalog.Clear();
     clearSchedules();
+    m_data = TXmlSaveDoc::Element();
+    m_formKind = 0;
     TDM& dm = DM();
     std::optional<TransactionScope> scope;
     try {
@@ -284,44 +308,33 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
         if (m_rowTotal) {
             m_rowTotal(CountRows());
         }
-        LoadTeigaku();
-        LoadTeiritu();
-        LoadKintou();
-        LoadShougaku();
-        LoadIkkatu();
-        LoadLease();
+        for (const auto load : {&THojinZeiGenka19DataMake::LoadTeigaku, &THojinZeiGenka19DataMake::LoadTeiritu,
+                                &THojinZeiGenka19DataMake::LoadLease, &THojinZeiGenka19DataMake::LoadKintou,
+                                &THojinZeiGenka19DataMake::LoadShougaku, &THojinZeiGenka19DataMake::LoadIkkatu}) {
+            (this->*load)();
+            endForm();
+        }
         scope->commit();
         if (m_progress) {
             m_progress(m_rowsRead);
         }
         return m_status;
-    } catch (const ExportStopped&) {
-        // Asked to stop: no message, nothing kept; the caller says why.
+    } catch (const std::exception& error) {
+        // Reading never writes: the transaction started here ends by a commit on failure too.
         if (scope) {
             scope->commitQuietly();
         }
         clearSchedules();
         m_status = kStatusFailed;
-        throw;
-    } catch (const EFirebirdError& error) {
-        shown = QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + error.messageText() + QStringLiteral("\r\r");
-        if (error.isConnectionLost()) {
-            lostError = error;
+        // Asked to stop, or the file could not be written: no message, nothing kept; the
+        // caller says why.
+        if (dynamic_cast<const ExportStopped*>(&error) || dynamic_cast<const XmlSaveError*>(&error)) {
+            throw;
         }
-    } catch (const EDataExportError& error) {
-        shown = QStringLiteral("例外エラー\r") + error.message() + QStringLiteral("\r\r");
-    } catch (const std::exception& error) {
-        shown = QStringLiteral("例外エラー\r") + QString::fromUtf8(error.what()) + QStringLiteral("\r\r");
+        shown = FailureText(error, lostError);
     }
-    // Reading never writes: the transaction started here ends by a commit on failure too.
-    if (scope) {
-        scope->commitQuietly();
-    }
-    clearSchedules();
-    m_status = kStatusFailed;
     return m_status;
 }
-
 void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker& makeRow)
 {
     FbStatement& query = DM().IBQACC1;
@@ -352,6 +365,7 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
         ExportStopped::ThrowIfRequested(m_stopCheck);
         reader.read(m_asset, *accountName);
         makeOneRow(plan, makeRow);
+        writeRow(plan.kind);
         ++rowCount;
         if (m_progress && ++m_rowsRead % kProgressEvery == 0) {
             m_progress(m_rowsRead);
@@ -387,7 +401,7 @@ void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker
             throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
         }
         makeRow(m_asset, m_values);
-        if (m_keepRows) {
+        if (m_keepRows && !m_document) {
             schedule(plan.kind).AddRow(m_values);
         }
         if (m_review) {
@@ -432,6 +446,17 @@ void THojinZeiGenka19DataMake::LoadTeiritu()
     });
 }
 
+void THojinZeiGenka19DataMake::LoadLease()
+{
+    static const LoaderPlan kSpec{
+        kKindLease,
+        {"WHERE KS.GSHOUHOU=6"},
+        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+        true,
+        false};
+    runLoader(kSpec, MakeLeaseRow);
+}
+
 void THojinZeiGenka19DataMake::LoadKintou()
 {
     static const LoaderPlan kSpec{
@@ -473,46 +498,43 @@ void THojinZeiGenka19DataMake::LoadIkkatu()
     }
 }
 
-void THojinZeiGenka19DataMake::LoadLease()
+void THojinZeiGenka19DataMake::writeRow(int kind)
 {
-    static const LoaderPlan kSpec{
-        kKindLease,
-        {"WHERE KS.GSHOUHOU=6"},
-        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
-        true,
-        false};
-    runLoader(kSpec, MakeLeaseRow);
+    if (!m_document) {
+        return;
+    }
+    if (m_formKind != kind) {
+        if (!m_data) {
+            m_data = m_document->AddNode(TXmlSaveDoc::Element(), "DATA");
+        }
+        m_form = m_document->AddNode(m_data, FormCode(kind));
+        m_rowElement = RowElementName(kind, 0);
+        m_items.emplace(ScheduleLayout(kind).Items);
+        m_formKind = kind;
+        m_formRows = 0;
+    }
+    const TXmlSaveDoc::Element line = m_document->AddNode(m_form, m_rowElement, "line", std::to_string(++m_formRows));
+    m_views.assign(m_values.begin(), m_values.end());
+    m_document->AddTextNodes(line, *m_items, m_views);
 }
 
-void THojinZeiGenka19DataMake::WriteSchedules(TXmlSaveDoc& document) const
+void THojinZeiGenka19DataMake::endForm()
 {
-    const TXmlSaveDoc::Element data = document.AddNode(TXmlSaveDoc::Element(), "DATA");
-    std::vector<std::string_view> values;
-    for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
-        const TGenkaSchedule& rows = Schedule(kind);
-        if (rows.Empty()) {
-            continue;
-        }
-        const TScheduleLayout& layout = rows.Layout();
-        const TXmlSaveDoc::Element form = document.AddNode(data, FormCode(kind));
-        const std::string rowElement = RowElementName(kind, 0);
-        const TXmlSaveDoc::NameList items(layout.Items);
-        for (std::size_t row = 0; row < rows.RowCount(); ++row) {
-            ExportStopped::ThrowIfRequested(m_stopCheck);
-            const TXmlSaveDoc::Element line = document.AddNode(form, rowElement, "line", std::to_string(row + 1));
-            rows.ReadRow(row, values);
-            document.AddTextNodes(line, items, values);
-        }
-        if (layout.ExtraElement.empty()) {
-            continue;
-        }
-        const TXmlSaveDoc::Element extra = document.AddNode(form, RowElementName(kind, 1));
-        for (std::size_t item = 0; item < layout.ExtraItems.size(); ++item) {
-            // The lease remarks stay empty; the lump-sum element holds the period totals.
-            const std::string_view value =
-                kind == kKindIkkatu && item < m_ikkatuTouki.size() ? std::string_view(m_ikkatuTouki[item]) : "";
-            document.AddTextNode(extra, layout.ExtraItems[item], value);
-        }
+    const int kind = m_formKind;
+    m_formKind = 0;
+    if (!m_document || kind == 0) {
+        return;
+    }
+    const TScheduleLayout& layout = ScheduleLayout(kind);
+    if (layout.ExtraElement.empty()) {
+        return;
+    }
+    const TXmlSaveDoc::Element extra = m_document->AddNode(m_form, RowElementName(kind, 1));
+    for (std::size_t item = 0; item < layout.ExtraItems.size(); ++item) {
+        // The lease remarks stay empty; the lump-sum element holds the period totals.
+        const std::string_view value =
+            kind == kKindIkkatu && item < m_ikkatuTouki.size() ? std::string_view(m_ikkatuTouki[item]) : "";
+        m_document->AddTextNode(extra, layout.ExtraItems[item], value);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,9 @@ class ScheduleReview;
 
 // The depreciation schedule builder: reads the depreciable assets of the open data set
 // (KS_SISAN with the account names of KAMOKUMST, read once beforehand, through the shared
-// query IBQACC1 in IBTransactionDAT) once per depreciation method into the six schedules,
-// and appends them to the intermediate file under "DATA". Used once and freed.
+// query IBQACC1 in IBTransactionDAT) once per depreciation method, in the file's order of
+// forms, and writes each row into the intermediate file under "DATA" as it is read, so that
+// memory does not grow with the register. Used once and freed.
 class THojinZeiGenka19DataMake
 {
 public:
@@ -47,23 +49,23 @@ public:
     // Variant 0: the row element of the kind; variant 1: the element after the last row
     // ("LEASE_OTHER" for kind 3, "IKKATU_TOUKI" for kind 6, empty for the others).
     virtual std::string RowElementName(int kind, int variant) const;
-    // Reads all six schedules, then appends "DATA" to the document; the status. After a
-    // failure (shown to the user) the document is left as it was.
+    // Reads the six schedules and appends "DATA" to the document, each row written as it is
+    // read and none kept (Schedule() stays empty); the status. A failure is shown as
+    // LoadSchedules shows it; a failure before the first row leaves the document as it was,
+    // a later one leaves it part-written (not to be saved). A failure to write (XmlSaveError)
+    // is not shown but raised, with the reading ended, as ExportStopped is.
     virtual int MakeData(TXmlSaveDoc& document);
 
-    // The reading half of MakeData: the rows of the register, without a document. A failure
-    // is shown, leaves every schedule empty and gives kStatusFailed. A failure of one asset's
+    // The rows of the register, without a document, kept in the schedules. A failure is
+    // shown, leaves every schedule empty and gives kStatusFailed. A failure of one asset's
     // row names the asset (management number and name) on a line of its own.
     int LoadSchedules();
     // The same, with nothing shown: on failure the message LoadSchedules would show is in
     // failureText, and a lost connection is not reported (the caller's next call meets it).
     int ReadSchedules(QString& failureText);
-    // The writing half: "DATA" under the document element, with every schedule that has rows.
-    void WriteSchedules(TXmlSaveDoc& document) const;
-
-    // Asked before every row read and every row written. When it answers true, ExportStopped
-    // is raised with nothing shown: the reading half leaves every schedule empty and its
-    // transaction ended, the writing half leaves the document part-written (not to be saved).
+    // Asked before every row read. When it answers true, ExportStopped is raised with nothing
+    // shown, every schedule empty and the transaction ended; a document is left part-written
+    // (not to be saved).
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
     // Given every row as it is made, with its asset, in the file's order; it is cleared when
     // reading starts and after a failure. Null: none. Not owned.
@@ -86,13 +88,13 @@ public:
     const std::vector<std::string>& IkkatuTouki() const { return m_ikkatuTouki; }
 
 protected:
-    // One loader per schedule, in the order LoadSchedules runs them.
+    // One loader per schedule, in the order LoadSchedules runs them: the file's order of forms.
     void LoadTeigaku();
     void LoadTeiritu();
+    void LoadLease();
     void LoadKintou();
     void LoadShougaku();
     void LoadIkkatu();
-    void LoadLease();
 
 private:
     using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
@@ -104,6 +106,10 @@ private:
     void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow);
     TGenkaSchedule& schedule(int kind);
     void clearSchedules();
+    // The current row into the document: its form opened at the kind's first row.
+    void writeRow(int kind);
+    // After a loader: the open form's element after its last row, if it has one.
+    void endForm();
 
     TGenkaKikanRec m_kikan;
     int m_status = kStatusNoAsset;
@@ -122,6 +128,15 @@ private:
     // Reused for every row.
     TSisanRec m_asset;
     std::vector<std::string> m_values;
+    // While MakeData writes: the document, "DATA" once written, and the open form.
+    TXmlSaveDoc* m_document = nullptr;
+    TXmlSaveDoc::Element m_data;
+    TXmlSaveDoc::Element m_form;
+    int m_formKind = 0;
+    std::size_t m_formRows = 0;
+    std::string m_rowElement;
+    std::optional<TXmlSaveDoc::NameList> m_items;
+    std::vector<std::string_view> m_views;
 };
 
 } // namespace rendo

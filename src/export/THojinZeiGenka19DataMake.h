@@ -63,17 +63,18 @@ public:
     // The same, with nothing shown: on failure the message LoadSchedules would show is in
     // failureText, and a lost connection is not reported (the caller's next call meets it).
     int ReadSchedules(QString& failureText);
-    // Asked before every row read. When it answers true, ExportStopped is raised with nothing
-    // shown, every schedule empty and the transaction ended; a document is left part-written
-    // (not to be saved).
+    // Asked before every row is taken (written, kept or given to the review), in the caller's
+    // thread. When it answers true, ExportStopped is raised with nothing shown, every schedule
+    // empty and the transaction ended; a document is left part-written (not to be saved).
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
-    // Given every row as it is made, with its asset, in the file's order; it is cleared when
-    // reading starts and after a failure. Null: none. Not owned.
+    // Given every row as it is made, with its asset, in the file's order, in the caller's thread;
+    // it is cleared when reading starts and after a failure. Null: none. Not owned.
     void SetReview(ScheduleReview* review) { m_review = review; }
     // False: the rows are made (and given to the review) but not kept, so Schedule() stays
     // empty and WriteSchedules writes no schedule; the status still counts them.
     void SetKeepRows(bool keep) { m_keepRows = keep; }
-    // Told the number of rows read so far, every few thousand rows and at the end.
+    // Told the number of rows taken so far, every few thousand rows and at the end, in the
+    // caller's thread.
     void SetProgress(std::function<void(std::size_t)> progress) { m_progress = std::move(progress); }
     // Told, before the first row, how many rows the reading half will read (CountRows, in its
     // transaction). Null: nothing is counted.
@@ -100,14 +101,25 @@ private:
     using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
     struct LoaderPlan;
 
+    struct RowQueue;
+
     int readSchedules(QString& failureText, std::optional<EFirebirdError>& lostError);
+    // The six loaders in the file's order, each row taken at once, or queued while m_queue is set.
+    void runLoaders();
+    // For a document: a thread of its own runs the loaders, making every database call of the
+    // reading while this one waits for none of them, and queues the rows that this one writes. A
+    // failure of either side ends both (the other thread joined) and is raised here.
+    void readAndWrite();
     void runLoader(const LoaderPlan& plan, const RowMaker& makeRow);
-    // One row of the current asset: the date check, the row, the store and the review.
-    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow);
+    // One row of an asset: the date check and the row's values.
+    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow, const TSisanRec& asset,
+                    std::vector<std::string>& values);
+    // A made row into the document or the store, to the review and the progress.
+    void takeRow(int kind, const TSisanRec& asset, const std::vector<std::string>& values);
     TGenkaSchedule& schedule(int kind);
     void clearSchedules();
-    // The current row into the document: its form opened at the kind's first row.
-    void writeRow(int kind);
+    // A row into the document: its form opened at the kind's first row.
+    void writeRow(int kind, const std::vector<std::string>& values);
     // After a loader: the open form's element after its last row, if it has one.
     void endForm();
 
@@ -130,6 +142,7 @@ private:
     std::vector<std::string> m_values;
     // While MakeData writes: the document, "DATA" once written, and the open form.
     TXmlSaveDoc* m_document = nullptr;
+    RowQueue* m_queue = nullptr; // while the reading thread runs
     TXmlSaveDoc::Element m_data;
     TXmlSaveDoc::Element m_form;
     int m_formKind = 0;

@@ -83,10 +83,10 @@ now_ns() { date +%s%N; }
 # Seconds with three decimals from nanoseconds.
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 
-# The export's queries in their loader order: the chart of accounts and the register's columns
-# read once, then the six loader queries, each naming the columns its loader reads, the
-# small-amount one with the fiscal year's ends as literals where the export binds them as
-# parameters.
+# The export's queries in their loader order, the file's order of forms: the chart of accounts
+# and the register's columns read once, then the six loader queries, each naming the columns its
+# loader reads, the small-amount one with the fiscal year's ends as literals where the export
+# binds them as parameters.
 write_floor_queries() {
     local file=$1 kishu=$2 kimatu=$3 method head="KANRI,MEISYOU,SYUTODATE,TAIYOUYY"
     local -A columns=(
@@ -101,7 +101,7 @@ write_floor_queries() {
         echo "SELECT KCODE,KNAME FROM KAMOKUMST;"
         echo "SELECT TRIM(RDB\$FIELD_NAME) FROM RDB\$RELATION_FIELDS WHERE RDB\$RELATION_NAME='KS_SISAN';"
     } >"$file"
-    for method in 1 2 3 5 4 6; do
+    for method in 1 2 6 3 5 4; do
         {
             echo "SELECT KS.${columns[$method]//,/,KS.},KS.KCODE FROM KS_SISAN KS"
             if [[ $method == 5 ]]; then

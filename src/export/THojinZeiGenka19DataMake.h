@@ -76,7 +76,7 @@ public:
     // Told the number of rows taken so far, every few thousand rows and at the end, in the
     // caller's thread.
     void SetProgress(std::function<void(std::size_t)> progress) { m_progress = std::move(progress); }
-    // Told, before the first row, how many rows the reading half will read (CountRows, in its
+    // Told, before the first row, how many rows the loaders will read (CountRows, in its
     // transaction). Null: nothing is counted.
     void SetRowTotal(std::function<void(std::size_t)> total) { m_rowTotal = std::move(total); }
     // The rows the six loaders read, by their joins and conditions, counted through the shared

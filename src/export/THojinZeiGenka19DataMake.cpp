@@ -425,7 +425,7 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
         }
         return m_status;
     } catch (const std::exception& error) {
-        // Reading never writes: the transaction started here ends by a commit on failure too.
+        // The data set is only read: the transaction started here ends by a commit on failure too.
         if (scope) {
             scope->commitQuietly();
         }
@@ -440,6 +440,7 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
     }
     return m_status;
 }
+
 void THojinZeiGenka19DataMake::runLoaders()
 {
     for (const auto load : {&THojinZeiGenka19DataMake::LoadTeigaku, &THojinZeiGenka19DataMake::LoadTeiritu,

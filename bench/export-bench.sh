@@ -110,10 +110,10 @@ keep_best() {
     if [[ -z $kept_best ]] || (($2 < kept_best)); then kept_best=$2; fi
 }
 
-# The export's queries in their loader order: the chart of accounts and the register's columns
-# read once, then the six loader queries, each naming the columns its loader reads, the
-# small-amount one with the fiscal year's ends as literals where the export binds them as
-# parameters.
+# The export's queries in their loader order, the file's order of forms: the chart of accounts
+# and the register's columns read once, then the six loader queries, each naming the columns its
+# loader reads, the small-amount one with the fiscal year's ends as literals where the export
+# binds them as parameters.
 write_floor_queries() {
     local file=$1 kishu=$2 kimatu=$3 method head="KANRI,MEISYOU,SYUTODATE,TAIYOUYY"
     local -A columns=(
@@ -128,7 +128,7 @@ write_floor_queries() {
         echo "SELECT KCODE,KNAME FROM KAMOKUMST;"
         echo "SELECT TRIM(RDB\$FIELD_NAME) FROM RDB\$RELATION_FIELDS WHERE RDB\$RELATION_NAME='KS_SISAN';"
     } >"$file"
-    for method in 1 2 3 5 4 6; do
+    for method in 1 2 6 3 5 4; do
         {
             echo "SELECT KS.${columns[$method]//,/,KS.},KS.KCODE FROM KS_SISAN KS"
             if [[ $method == 5 ]]; then

@@ -10,11 +10,12 @@
 
 namespace rendo {
 
-// One schedule: its layout and its rows. A register can hold a hundred thousand assets, so
-// the rows are kept compactly: all values of all rows in a byte store, each value as its
-// length and its bytes, and one start per row. The store grows by blocks that are never
-// moved (a row lies within one block), so growing copies nothing. Reading a row gives views
-// into the store; nothing is allocated per row beyond the growth of the store.
+// One schedule: its layout and its rows, as the builder keeps them when asked to read without
+// writing a file (the export itself writes each row as it is read and keeps none). A register can hold a hundred
+// thousand assets, so the rows are kept compactly: all values of all rows in a byte store, each value as its length and
+// its bytes, and one start per row. The store grows by blocks that are never moved (a row lies within one block), so
+// growing copies nothing. Reading a row gives views into the store; nothing is allocated per row beyond the growth of
+// the store.
 class TGenkaSchedule
 {
 public:

@@ -10,12 +10,17 @@
 #include "data/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
 #include "export/ScheduleReview.h"
+#include "export/XmlSaveError.h"
 #include "util/Cp932.h"
 #include "util/MessageService.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace rendo {
 namespace {
@@ -24,12 +29,30 @@ constexpr int kMissingAcquisitionDate = 4;
 constexpr int kRowOverflow = 5;
 constexpr int kRowFailed = 6;
 constexpr std::size_t kProgressEvery = 4096;
+// Rows read ahead of the writer: enough to ride out a stall of either side, few enough to stay small.
+constexpr std::size_t kQueueRows = 1024;
+constexpr std::size_t kWakeBatch = 128;
 
 // The asset a failed row belongs to, as the operator finds it in the register.
 QString AssetLine(const TSisanRec& asset)
 {
     const QString kanri = asset.KANRI.empty() ? QStringLiteral("なし") : FromCp932(asset.KANRI);
     return QStringLiteral("管理番号 %1 「%2」").arg(kanri, FromCp932(asset.MEISYOU));
+}
+
+// The message of a failed read, as it is shown; a lost connection is kept for the report after it.
+QString FailureText(const std::exception& error, std::optional<EFirebirdError>& lostError)
+{
+    if (const auto* database = dynamic_cast<const EFirebirdError*>(&error)) {
+        if (database->isConnectionLost()) {
+            lostError = *database;
+        }
+        return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + database->messageText() + QStringLiteral("\r\r");
+    }
+    if (const auto* data = dynamic_cast<const EDataExportError*>(&error)) {
+        return QStringLiteral("例外エラー\r") + data->message() + QStringLiteral("\r\r");
+    }
+    return QStringLiteral("例外エラー\r") + QString::fromUtf8(error.what()) + QStringLiteral("\r\r");
 }
 
 enum class ColumnType
@@ -195,6 +218,105 @@ struct THojinZeiGenka19DataMake::LoaderPlan
     bool fiscalYearParameters; // KIKAN1, KIKAN2
 };
 
+// The rows between the reading thread and the writing one: a ring of slots whose buffers are
+// reused, the reader waiting while all are full and the writer while all are empty. A slot of kind
+// 0 ends a loader's form.
+struct THojinZeiGenka19DataMake::RowQueue
+{
+    struct Slot
+    {
+        int kind = 0;
+        TSisanRec asset;
+        std::vector<std::string> values;
+    };
+    // Raised in the reader when the writer has given up.
+    struct Cancelled
+    {
+    };
+
+    explicit RowQueue(std::size_t size) : m_slots(size) {}
+
+    // The reader's next slot, once one is free; for a new kind the asset starts fresh, so that a
+    // column the loader does not read is 0, as in a fresh record.
+    Slot& FreeSlot(int kind)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_count == m_slots.size() && !m_cancelled) {
+            m_readerWaits = true;
+            m_changed.wait(lock, [this] { return m_count <= m_slots.size() / 2 || m_cancelled; });
+            m_readerWaits = false;
+        }
+        if (m_cancelled) {
+            throw Cancelled();
+        }
+        Slot& slot = m_slots[(m_head + m_count) % m_slots.size()];
+        if (slot.kind != kind) {
+            slot.asset = TSisanRec();
+        }
+        slot.kind = kind;
+        return slot;
+    }
+    void Post()
+    {
+        const std::lock_guard lock(m_mutex);
+        // The writer is woken for a batch, not for every row.
+        if (++m_count >= kWakeBatch && m_writerWaits) {
+            m_changed.notify_all();
+        }
+    }
+    void Finish(std::exception_ptr failure)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_failure = std::move(failure);
+        m_changed.notify_all();
+    }
+    // The writer's next slot; null when the reader has finished and every slot was taken.
+    const Slot* NextRow()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_count == 0 && !m_done) {
+            m_writerWaits = true;
+            m_changed.wait(lock, [this] { return m_count >= kWakeBatch || m_done; });
+            m_writerWaits = false;
+        }
+        return m_count > 0 ? &m_slots[m_head] : nullptr;
+    }
+    void Release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_head = (m_head + 1) % m_slots.size();
+        if (--m_count <= m_slots.size() / 2 && m_readerWaits) {
+            m_changed.notify_all();
+        }
+    }
+    void Cancel()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_changed.notify_all();
+    }
+    // After the reader has ended: what ended it, if it failed.
+    void RethrowFailure() const
+    {
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Slot> m_slots;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+    bool m_done = false;
+    bool m_cancelled = false;
+    bool m_readerWaits = false;
+    bool m_writerWaits = false;
+    std::exception_ptr m_failure;
+};
+
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake() : THojinZeiGenka19DataMake(TGenkaKikanRec::FromAccInfo()) {}
 
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(const TGenkaKikanRec& kikan)
@@ -242,10 +364,16 @@ void THojinZeiGenka19DataMake::clearSchedules()
 
 int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& document)
 {
-    if (LoadSchedules() == kStatusFailed) {
-        return m_status;
+    // The document is written only within this call.
+    struct DocumentScope
+    {
+        THojinZeiGenka19DataMake& builder;
+        ~DocumentScope() { builder.m_document = nullptr; }
+    } scope{*this};
+    m_document = &document;
+    if (LoadSchedules() != kStatusFailed && !m_data) {
+        m_data = document.AddNode(TXmlSaveDoc::Element(), "DATA");
     }
-    WriteSchedules(document);
     return m_status;
 }
 
@@ -277,6 +405,8 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
     m_rowsRead = 0;
     m_catalog.Clear();
     clearSchedules();
+    m_data = TXmlSaveDoc::Element();
+    m_formKind = 0;
     TDM& dm = DM();
     std::optional<TransactionScope> scope;
     try {
@@ -284,42 +414,82 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
         if (m_rowTotal) {
             m_rowTotal(CountRows());
         }
-        LoadTeigaku();
-        LoadTeiritu();
-        LoadKintou();
-        LoadShougaku();
-        LoadIkkatu();
-        LoadLease();
+        if (m_document) {
+            readAndWrite();
+        } else {
+            runLoaders();
+        }
         scope->commit();
         if (m_progress) {
             m_progress(m_rowsRead);
         }
         return m_status;
-    } catch (const ExportStopped&) {
-        // Asked to stop: no message, nothing kept; the caller says why.
+    } catch (const std::exception& error) {
+        // The data set is only read: the transaction started here ends by a commit on failure too.
         if (scope) {
             scope->commitQuietly();
         }
         clearSchedules();
         m_status = kStatusFailed;
-        throw;
-    } catch (const EFirebirdError& error) {
-        shown = QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + error.messageText() + QStringLiteral("\r\r");
-        if (error.isConnectionLost()) {
-            lostError = error;
+        // Asked to stop, or the file could not be written: no message, nothing kept; the
+        // caller says why.
+        if (dynamic_cast<const ExportStopped*>(&error) || dynamic_cast<const XmlSaveError*>(&error)) {
+            throw;
         }
-    } catch (const EDataExportError& error) {
-        shown = QStringLiteral("例外エラー\r") + error.message() + QStringLiteral("\r\r");
-    } catch (const std::exception& error) {
-        shown = QStringLiteral("例外エラー\r") + QString::fromUtf8(error.what()) + QStringLiteral("\r\r");
+        shown = FailureText(error, lostError);
     }
-    // Reading never writes: the transaction started here ends by a commit on failure too.
-    if (scope) {
-        scope->commitQuietly();
-    }
-    clearSchedules();
-    m_status = kStatusFailed;
     return m_status;
+}
+
+void THojinZeiGenka19DataMake::runLoaders()
+{
+    for (const auto load : {&THojinZeiGenka19DataMake::LoadTeigaku, &THojinZeiGenka19DataMake::LoadTeiritu,
+                            &THojinZeiGenka19DataMake::LoadLease, &THojinZeiGenka19DataMake::LoadKintou,
+                            &THojinZeiGenka19DataMake::LoadShougaku, &THojinZeiGenka19DataMake::LoadIkkatu}) {
+        (this->*load)();
+        if (m_queue) {
+            m_queue->FreeSlot(0);
+            m_queue->Post();
+        } else {
+            endForm();
+        }
+    }
+}
+
+void THojinZeiGenka19DataMake::readAndWrite()
+{
+    RowQueue queue(kQueueRows);
+    m_queue = &queue;
+    std::thread reader([this, &queue] {
+        std::exception_ptr failure;
+        try {
+            runLoaders();
+        } catch (const RowQueue::Cancelled&) {
+            // The writer has failed or was asked to stop; it says why.
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        queue.Finish(failure);
+    });
+    try {
+        while (const RowQueue::Slot* slot = queue.NextRow()) {
+            if (slot->kind == 0) {
+                endForm();
+            } else {
+                ExportStopped::ThrowIfRequested(m_stopCheck);
+                takeRow(slot->kind, slot->asset, slot->values);
+            }
+            queue.Release();
+        }
+    } catch (...) {
+        queue.Cancel();
+        reader.join();
+        m_queue = nullptr;
+        throw;
+    }
+    reader.join();
+    m_queue = nullptr;
+    queue.RethrowFailure();
 }
 
 void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker& makeRow)
@@ -349,13 +519,18 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
         if (accountName == nullptr) {
             continue;
         }
-        ExportStopped::ThrowIfRequested(m_stopCheck);
-        reader.read(m_asset, *accountName);
-        makeOneRow(plan, makeRow);
-        ++rowCount;
-        if (m_progress && ++m_rowsRead % kProgressEvery == 0) {
-            m_progress(m_rowsRead);
+        if (m_queue) {
+            RowQueue::Slot& slot = m_queue->FreeSlot(plan.kind);
+            reader.read(slot.asset, *accountName);
+            makeOneRow(plan, makeRow, slot.asset, slot.values);
+            m_queue->Post();
+        } else {
+            ExportStopped::ThrowIfRequested(m_stopCheck);
+            reader.read(m_asset, *accountName);
+            makeOneRow(plan, makeRow, m_asset, m_values);
+            takeRow(plan.kind, m_asset, m_values);
         }
+        ++rowCount;
     }
     query.close();
     if (rowCount != 0) {
@@ -380,27 +555,36 @@ std::size_t THojinZeiGenka19DataMake::CountRows()
     return query.eof() ? 0 : static_cast<std::size_t>(query.fieldAt(0).asInteger());
 }
 
-void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow)
+void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow, const TSisanRec& asset,
+                                          std::vector<std::string>& values)
 {
     try {
-        if (plan.checksAcquisitionDate && m_asset.SYUTODATE == 0) {
+        if (plan.checksAcquisitionDate && asset.SYUTODATE == 0) {
             throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
         }
-        makeRow(m_asset, m_values);
-        if (m_keepRows) {
-            schedule(plan.kind).AddRow(m_values);
-        }
-        if (m_review) {
-            m_review->Add(plan.kind, m_asset, m_values);
-        }
+        makeRow(asset, values);
     } catch (const EDataExportError& error) {
-        throw EDataExportError(error.message() + QStringLiteral("\r") + AssetLine(m_asset), error.code(),
-                               error.detail());
+        throw EDataExportError(error.message() + QStringLiteral("\r") + AssetLine(asset), error.code(), error.detail());
     } catch (const std::overflow_error&) {
-        throw EDataExportError(QStringLiteral("金額が大きすぎて計算できません。\r") + AssetLine(m_asset), kRowOverflow);
+        throw EDataExportError(QStringLiteral("金額が大きすぎて計算できません。\r") + AssetLine(asset), kRowOverflow);
     } catch (const std::exception& error) {
         // Whatever else failed in the row, the operator is told which asset to look at.
-        throw EDataExportError(QString::fromUtf8(error.what()) + QStringLiteral("\r") + AssetLine(m_asset), kRowFailed);
+        throw EDataExportError(QString::fromUtf8(error.what()) + QStringLiteral("\r") + AssetLine(asset), kRowFailed);
+    }
+}
+
+void THojinZeiGenka19DataMake::takeRow(int kind, const TSisanRec& asset, const std::vector<std::string>& values)
+{
+    if (m_document) {
+        writeRow(kind, values);
+    } else if (m_keepRows) {
+        schedule(kind).AddRow(values);
+    }
+    if (m_review) {
+        m_review->Add(kind, asset, values);
+    }
+    if (m_progress && ++m_rowsRead % kProgressEvery == 0) {
+        m_progress(m_rowsRead);
     }
 }
 
@@ -430,6 +614,17 @@ void THojinZeiGenka19DataMake::LoadTeiritu()
     runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
         MakeTeirituRow(asset, m_kikan, values);
     });
+}
+
+void THojinZeiGenka19DataMake::LoadLease()
+{
+    static const LoaderPlan kSpec{
+        kKindLease,
+        {"WHERE KS.GSHOUHOU=6"},
+        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+        true,
+        false};
+    runLoader(kSpec, MakeLeaseRow);
 }
 
 void THojinZeiGenka19DataMake::LoadKintou()
@@ -473,46 +668,40 @@ void THojinZeiGenka19DataMake::LoadIkkatu()
     }
 }
 
-void THojinZeiGenka19DataMake::LoadLease()
+void THojinZeiGenka19DataMake::writeRow(int kind, const std::vector<std::string>& values)
 {
-    static const LoaderPlan kSpec{
-        kKindLease,
-        {"WHERE KS.GSHOUHOU=6"},
-        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
-        true,
-        false};
-    runLoader(kSpec, MakeLeaseRow);
+    if (m_formKind != kind) {
+        if (!m_data) {
+            m_data = m_document->AddNode(TXmlSaveDoc::Element(), "DATA");
+        }
+        m_form = m_document->AddNode(m_data, FormCode(kind));
+        m_rowElement = RowElementName(kind, 0);
+        m_items.emplace(ScheduleLayout(kind).Items);
+        m_formKind = kind;
+        m_formRows = 0;
+    }
+    const TXmlSaveDoc::Element line = m_document->AddNode(m_form, m_rowElement, "line", std::to_string(++m_formRows));
+    m_views.assign(values.begin(), values.end());
+    m_document->AddTextNodes(line, *m_items, m_views);
 }
 
-void THojinZeiGenka19DataMake::WriteSchedules(TXmlSaveDoc& document) const
+void THojinZeiGenka19DataMake::endForm()
 {
-    const TXmlSaveDoc::Element data = document.AddNode(TXmlSaveDoc::Element(), "DATA");
-    std::vector<std::string_view> values;
-    for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
-        const TGenkaSchedule& rows = Schedule(kind);
-        if (rows.Empty()) {
-            continue;
-        }
-        const TScheduleLayout& layout = rows.Layout();
-        const TXmlSaveDoc::Element form = document.AddNode(data, FormCode(kind));
-        const std::string rowElement = RowElementName(kind, 0);
-        const TXmlSaveDoc::NameList items(layout.Items);
-        for (std::size_t row = 0; row < rows.RowCount(); ++row) {
-            ExportStopped::ThrowIfRequested(m_stopCheck);
-            const TXmlSaveDoc::Element line = document.AddNode(form, rowElement, "line", std::to_string(row + 1));
-            rows.ReadRow(row, values);
-            document.AddTextNodes(line, items, values);
-        }
-        if (layout.ExtraElement.empty()) {
-            continue;
-        }
-        const TXmlSaveDoc::Element extra = document.AddNode(form, RowElementName(kind, 1));
-        for (std::size_t item = 0; item < layout.ExtraItems.size(); ++item) {
-            // The lease remarks stay empty; the lump-sum element holds the period totals.
-            const std::string_view value =
-                kind == kKindIkkatu && item < m_ikkatuTouki.size() ? std::string_view(m_ikkatuTouki[item]) : "";
-            document.AddTextNode(extra, layout.ExtraItems[item], value);
-        }
+    const int kind = m_formKind;
+    m_formKind = 0;
+    if (!m_document || kind == 0) {
+        return;
+    }
+    const TScheduleLayout& layout = ScheduleLayout(kind);
+    if (layout.ExtraElement.empty()) {
+        return;
+    }
+    const TXmlSaveDoc::Element extra = m_document->AddNode(m_form, RowElementName(kind, 1));
+    for (std::size_t item = 0; item < layout.ExtraItems.size(); ++item) {
+        // The lease remarks stay empty; the lump-sum element holds the period totals.
+        const std::string_view value =
+            kind == kKindIkkatu && item < m_ikkatuTouki.size() ? std::string_view(m_ikkatuTouki[item]) : "";
+        m_document->AddTextNode(extra, layout.ExtraItems[item], value);
     }
 }
 

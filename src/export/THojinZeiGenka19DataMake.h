@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,9 @@ class ScheduleReview;
 
 // The depreciation schedule builder: reads the depreciable assets of the open data set
 // (KS_SISAN with the account names of KAMOKUMST, read once beforehand, through the shared
-// query IBQACC1 in IBTransactionDAT) once per depreciation method into the six schedules,
-// and appends them to the intermediate file under "DATA". Used once and freed.
+// query IBQACC1 in IBTransactionDAT) once per depreciation method, in the file's order of
+// forms, and writes each row into the intermediate file under "DATA" as it is read, so that
+// memory does not grow with the register. Used once and freed.
 class THojinZeiGenka19DataMake
 {
 public:
@@ -47,33 +49,34 @@ public:
     // Variant 0: the row element of the kind; variant 1: the element after the last row
     // ("LEASE_OTHER" for kind 3, "IKKATU_TOUKI" for kind 6, empty for the others).
     virtual std::string RowElementName(int kind, int variant) const;
-    // Reads all six schedules, then appends "DATA" to the document; the status. After a
-    // failure (shown to the user) the document is left as it was.
+    // Reads the six schedules and appends "DATA" to the document, each row written as it is
+    // read and none kept (Schedule() stays empty); the status. A failure is shown as
+    // LoadSchedules shows it; a failure before the first row leaves the document as it was,
+    // a later one leaves it part-written (not to be saved). A failure to write (XmlSaveError)
+    // is not shown but raised, with the reading ended, as ExportStopped is.
     virtual int MakeData(TXmlSaveDoc& document);
 
-    // The reading half of MakeData: the rows of the register, without a document. A failure
-    // is shown, leaves every schedule empty and gives kStatusFailed. A failure of one asset's
+    // The rows of the register, without a document, kept in the schedules. A failure is
+    // shown, leaves every schedule empty and gives kStatusFailed. A failure of one asset's
     // row names the asset (management number and name) on a line of its own.
     int LoadSchedules();
     // The same, with nothing shown: on failure the message LoadSchedules would show is in
     // failureText, and a lost connection is not reported (the caller's next call meets it).
     int ReadSchedules(QString& failureText);
-    // The writing half: "DATA" under the document element, with every schedule that has rows.
-    void WriteSchedules(TXmlSaveDoc& document) const;
-
-    // Asked before every row read and every row written. When it answers true, ExportStopped
-    // is raised with nothing shown: the reading half leaves every schedule empty and its
-    // transaction ended, the writing half leaves the document part-written (not to be saved).
+    // Asked before every row is taken (written, kept or given to the review), in the caller's
+    // thread. When it answers true, ExportStopped is raised with nothing shown, every schedule
+    // empty and the transaction ended; a document is left part-written (not to be saved).
     void SetStopCheck(ExportStopCheck check) { m_stopCheck = std::move(check); }
-    // Given every row as it is made, with its asset, in the file's order; it is cleared when
-    // reading starts and after a failure. Null: none. Not owned.
+    // Given every row as it is made, with its asset, in the file's order, in the caller's thread;
+    // it is cleared when reading starts and after a failure. Null: none. Not owned.
     void SetReview(ScheduleReview* review) { m_review = review; }
     // False: the rows are made (and given to the review) but not kept, so Schedule() stays
     // empty and WriteSchedules writes no schedule; the status still counts them.
     void SetKeepRows(bool keep) { m_keepRows = keep; }
-    // Told the number of rows read so far, every few thousand rows and at the end.
+    // Told the number of rows taken so far, every few thousand rows and at the end, in the
+    // caller's thread.
     void SetProgress(std::function<void(std::size_t)> progress) { m_progress = std::move(progress); }
-    // Told, before the first row, how many rows the reading half will read (CountRows, in its
+    // Told, before the first row, how many rows the loaders will read (CountRows, in its
     // transaction). Null: nothing is counted.
     void SetRowTotal(std::function<void(std::size_t)> total) { m_rowTotal = std::move(total); }
     // The rows the six loaders read, by their joins and conditions, counted through the shared
@@ -86,24 +89,39 @@ public:
     const std::vector<std::string>& IkkatuTouki() const { return m_ikkatuTouki; }
 
 protected:
-    // One loader per schedule, in the order LoadSchedules runs them.
+    // One loader per schedule, in the order LoadSchedules runs them: the file's order of forms.
     void LoadTeigaku();
     void LoadTeiritu();
+    void LoadLease();
     void LoadKintou();
     void LoadShougaku();
     void LoadIkkatu();
-    void LoadLease();
 
 private:
     using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
     struct LoaderPlan;
 
+    struct RowQueue;
+
     int readSchedules(QString& failureText, std::optional<EFirebirdError>& lostError);
+    // The six loaders in the file's order, each row taken at once, or queued while m_queue is set.
+    void runLoaders();
+    // For a document: a thread of its own runs the loaders, making every database call of the
+    // reading while this one waits for none of them, and queues the rows that this one writes. A
+    // failure of either side ends both (the other thread joined) and is raised here.
+    void readAndWrite();
     void runLoader(const LoaderPlan& plan, const RowMaker& makeRow);
-    // One row of the current asset: the date check, the row, the store and the review.
-    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow);
+    // One row of an asset: the date check and the row's values.
+    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow, const TSisanRec& asset,
+                    std::vector<std::string>& values);
+    // A made row into the document or the store, to the review and the progress.
+    void takeRow(int kind, const TSisanRec& asset, const std::vector<std::string>& values);
     TGenkaSchedule& schedule(int kind);
     void clearSchedules();
+    // A row into the document: its form opened at the kind's first row.
+    void writeRow(int kind, const std::vector<std::string>& values);
+    // After a loader: the open form's element after its last row, if it has one.
+    void endForm();
 
     TGenkaKikanRec m_kikan;
     int m_status = kStatusNoAsset;
@@ -122,6 +140,16 @@ private:
     // Reused for every row.
     TSisanRec m_asset;
     std::vector<std::string> m_values;
+    // While MakeData writes: the document, "DATA" once written, and the open form.
+    TXmlSaveDoc* m_document = nullptr;
+    RowQueue* m_queue = nullptr; // while the reading thread runs
+    TXmlSaveDoc::Element m_data;
+    TXmlSaveDoc::Element m_form;
+    int m_formKind = 0;
+    std::size_t m_formRows = 0;
+    std::string m_rowElement;
+    std::optional<TXmlSaveDoc::NameList> m_items;
+    std::vector<std::string_view> m_views;
 };
 
 } // namespace rendo

@@ -355,10 +355,15 @@ void TXmlSaveDoc::AddTextNode(Element parent, std::string_view name, std::string
 
 TXmlSaveDoc::NameList::NameList(std::span<const std::string_view> names)
 {
-    m_names.reserve(names.size());
+    m_starts.reserve(names.size());
+    m_ends.reserve(names.size());
     for (const std::string_view name : names) {
         checkNames(name, {});
-        m_names.emplace_back(name);
+        std::string& start = m_starts.emplace_back("<");
+        start.append(name).append(">");
+        std::string& end = m_ends.emplace_back("</");
+        end.append(name).append(">").append(kLineEnd);
+        m_tagBytes += start.size() + end.size();
     }
 }
 
@@ -369,8 +374,16 @@ void TXmlSaveDoc::AddTextNodes(Element parent, const NameList& names, std::span<
     }
     checkUsable();
     openUnder(parent);
+    // Texts seldom hold a character to escape, so their own size is the size they take.
+    std::size_t bytes = names.m_tagBytes;
+    for (const std::string_view text : texts) {
+        bytes += text.size();
+    }
+    m_buffer.reserve(m_buffer.size() + bytes);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        writeTextElement(names.m_names[i], texts[i]);
+        m_buffer += names.m_starts[i];
+        appendTwiceEscaped(m_buffer, texts[i], m_replacedCharacters);
+        m_buffer += names.m_ends[i];
     }
     flushWhenFull();
 }

@@ -60,21 +60,23 @@ public:
     // A child holding text (an empty text gives an empty element).
     void AddTextNode(Element parent, std::string_view name, std::string_view text, std::string_view attributeName = {},
                      std::string_view attributeValue = {});
-    // Element names checked once (XmlSaveError for one that is no XML name) and kept, for
-    // the many rows of one item table.
+    // Element names checked once (XmlSaveError for one that is no XML name) and kept with
+    // their start and end tags built, for the many rows of one item table.
     class NameList
     {
     public:
         explicit NameList(std::span<const std::string_view> names);
-        std::size_t size() const { return m_names.size(); }
+        std::size_t size() const { return m_starts.size(); }
 
     private:
         friend class TXmlSaveDoc;
-        std::vector<std::string> m_names;
+        std::vector<std::string> m_starts; // "<NAME>"
+        std::vector<std::string> m_ends;   // "</NAME>" and the line end
+        std::size_t m_tagBytes = 0;        // of all of them
     };
     // The same as AddTextNode(parent, names[i], texts[i]) for each i in order: one call per row
-    // of a schedule instead of one per item. The counts must agree (std::invalid_argument,
-    // nothing written).
+    // of a schedule instead of one per item, the buffer grown at most once for it. The counts
+    // must agree (std::invalid_argument, nothing written).
     void AddTextNodes(Element parent, const NameList& names, std::span<const std::string_view> texts);
 
     // Closes the open elements and replaces the file at the document's path with it: the

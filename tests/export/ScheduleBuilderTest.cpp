@@ -16,6 +16,7 @@
 #include "util/RecordingMessageService.h"
 #include "util/ShiftJisText.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -379,7 +380,9 @@ TEST_F(ScheduleBuilderTest, AMissingAcquisitionDateStopsTheReadExceptForLumpSumA
     }
 }
 
-TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
+// Rows are written as they are read, so a failure may come after some: the document, never saved
+// then, leaves no file and no scratch file.
+TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveNoFile)
 {
     const struct
     {
@@ -402,13 +405,15 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
             DM().IBDatabaseDAT.detach();
         }
         m_messages.clear();
-        int status = 0;
-        const pugi::xml_node report = saveAndRead([&](TXmlSaveDoc& document) {
+        const QString folder = m_dir.filePath(QStringLiteral("failed"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            TXmlSaveDoc document(folder.toStdString() + "/out.xml", "1.0", "Shift_JIS");
+            document.CreateRootNode("REPORT");
             THojinZeiGenka19DataMake builder;
-            status = builder.MakeData(document);
-        });
-        EXPECT_EQ(status, THojinZeiGenka19DataMake::kStatusFailed);
-        EXPECT_FALSE(report.child("DATA"));
+            EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusFailed);
+        }
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
         ASSERT_EQ(m_messages.shown().size(), 1u);
         EXPECT_TRUE(m_messages.shown()[0].text.startsWith(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r")))
             << m_messages.shown()[0].text.toStdString();
@@ -418,35 +423,30 @@ TEST_F(ScheduleBuilderTest, ReadFailuresAreShownAndLeaveTheDocumentAlone)
     }
 }
 
-// The stop check is asked before each of the six rows read and each of the six written; the ask that
-// answers true ends the export there, with no message, the query and the transaction closed, and after a
-// stop while reading no rows kept.
+// The stop check is asked before each of the six rows, which is written as it is read; the ask that
+// answers true ends the export there, with no message, the query and the transaction closed, no rows
+// kept and the document not finished.
 TEST_F(ScheduleBuilderTest, AStopCheckEndsTheExportBetweenRows)
 {
     open();
     addOneOfEach();
-    const struct
-    {
-        int stopAt; // the ask that answers true; 0: none does
-        bool whileReading;
-    } cases[] = {{1, true}, {4, true}, {6, true}, {7, false}, {12, false}, {0, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stopAt);
+    for (const int stopAt : {1, 4, 6, 0}) { // the ask that answers true; 0: none does
+        SCOPED_TRACE(stopAt);
         m_messages.clear();
         int asks = 0;
         THojinZeiGenka19DataMake builder;
-        builder.SetStopCheck([&] { return ++asks == c.stopAt; });
+        builder.SetStopCheck([&] { return ++asks == stopAt; });
         const std::string path = m_dir.path().toStdString() + "/stopped.xml";
         TXmlSaveDoc document(path, "1.0", "Shift_JIS");
         document.CreateRootNode("REPORT");
-        if (c.stopAt == 0) {
+        if (stopAt == 0) {
             EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusRows);
-            EXPECT_EQ(asks, 12);
+            EXPECT_EQ(asks, 6);
         } else {
             EXPECT_THROW(builder.MakeData(document), ExportStopped);
-            EXPECT_EQ(asks, c.stopAt) << "asked again after it answered true";
-            EXPECT_EQ(builder.Schedule(kKindTeigaku).Empty(), c.whileReading);
+            EXPECT_EQ(asks, stopAt) << "asked again after it answered true";
         }
+        EXPECT_TRUE(builder.Schedule(kKindTeigaku).Empty());
         EXPECT_TRUE(m_messages.shown().empty());
         EXPECT_FALSE(DM().IBQACC1.isOpen());
         EXPECT_FALSE(DM().IBTransactionDAT.inTransaction());

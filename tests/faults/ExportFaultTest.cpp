@@ -8,6 +8,11 @@
 #include "FailingIoEnvironment.h"
 #include "ProgramRunSupport.h"
 #include "SampleInstallation.h"
+#include "TestDatabase.h"
+#include "data/firebird/FbAttachment.h"
+#include "data/firebird/FbStatement.h"
+#include "data/firebird/FbTransaction.h"
+#include "util/Cp932.h"
 #include "util/IniFile.h"
 
 #include <QElapsedTimer>
@@ -29,6 +34,29 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kEarlier = "<earlier file/>\n";
+
+// Runs one statement on a data set's database; the first column of a query's rows.
+std::vector<std::string> RunOn(const std::string& database, const std::string& sql)
+{
+    FbAttachment attachment;
+    attachment.attach(database, TestDatabase::options());
+    FbTransaction transaction(attachment);
+    transaction.start();
+    std::vector<std::string> values;
+    {
+        FbStatement statement(attachment, transaction);
+        statement.setSql(sql);
+        if (sql.rfind("SELECT", 0) == 0) {
+            for (statement.open(); !statement.eof(); statement.next()) {
+                values.push_back(statement.fieldAt(0).asText());
+            }
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    return values;
+}
 
 struct Fault
 {
@@ -169,6 +197,41 @@ TEST_F(ExportFaultTest, ADiskFailingPartWayThroughALargeFileLeavesTheEarlierFile
     writeEarlierFile();
     ASSERT_EQ(run(nullptr).exitCode, 0);
     EXPECT_TRUE(ReadBytes(m_out) == complete) << "a later run writes the whole file again";
+}
+
+// Rows are written as they are read: an asset without its acquisition date in the middle of the third
+// form, met after megabytes of the first two were written, ends the run as it always did, with the
+// asset named, the earlier file as it was and no scratch file left.
+TEST_F(ExportFaultTest, AnAssetFailingPartWayThroughALargeFileLeavesTheEarlierFile)
+{
+    SampleInstallation large;
+    const RunResult demo = large.build({"--assets", "8000"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const std::string company = large.slotFolder(1) + "/vxacc.fdb";
+    const std::vector<std::string> leases =
+        RunOn(company, "SELECT REC FROM KS_SISAN WHERE GSHOUHOU=6 ORDER BY KANRI,REC");
+    ASSERT_GT(leases.size(), 10u);
+    const std::string rec = leases[leases.size() / 2];
+    const std::string kanri = RunOn(company, "SELECT KANRI FROM KS_SISAN WHERE REC=" + rec).at(0);
+    const std::string name = RunOn(company, "SELECT MEISYOU FROM KS_SISAN WHERE REC=" + rec).at(0);
+    RunOn(company, "UPDATE KS_SISAN SET SYUTODATE=NULL WHERE REC=" + rec);
+    ASSERT_GT(RunOn(company, "SELECT COUNT(*) FROM KS_SISAN WHERE GSHOUHOU IN (1,2)").at(0).size(), 3u)
+        << "the first two forms hold too few rows to be written before the failure";
+
+    writeEarlierFile();
+    QProcessEnvironment env = large.environment(kAdminPassword);
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    const RunResult failed = RunProgram(RENDO_EXPORT_PROGRAM,
+                                        {QStringLiteral("--operator"), QStringLiteral("10"), QStringLiteral("--rec"),
+                                         QStringLiteral("1"), QStringLiteral("--out"), QString::fromStdString(m_out)},
+                                        env);
+    EXPECT_EQ(failed.exitCode, 2) << failed.err.toStdString();
+    EXPECT_EQ(failed.err, QStringLiteral("例外エラー\n取得年月が設定されていません。\n管理番号 %1 「%2」\n"
+                                         "減価償却資産の取得に失敗しました。\n中間ファイルの作成に失敗しました。\n")
+                              .arg(FromCp932(kanri), FromCp932(name)))
+        << failed.err.toStdString();
+    EXPECT_EQ(ReadBytes(m_out), kEarlier);
+    EXPECT_TRUE(strays().empty()) << strays().front();
 }
 
 // The data set's information file is rewritten when the data set is opened and closed.

@@ -14,8 +14,8 @@
 # else the system's temporary folder and the folder that holds DIR, and the system databases
 # the procedures act in: the files of $RENDO_UDR_SYSTEM_DATABASES (separated by ":"; none
 # without it: a client adds each one it makes, as the sample builder's --udr-settings and
-# the tests do, under the lock file rendo_udr.conf.lock beside it; those stay named when the
-# server is started again in DIR). A server already
+# the tests do, under the lock file rendo_udr.conf.lock beside it; those that still exist
+# stay named when the server is started again in DIR). A server already
 # started in DIR is stopped first. Clients reach it as localhost/PORT:/path.
 #
 # stop ends the server started in DIR and waits until it has gone; it succeeds when
@@ -104,9 +104,15 @@ start_server() {
     port_listens "$port" && die "port $port is already in use by another program"
 
     local root=$dir/root kept=
-    # The system databases named before stay named when the server starts again in DIR.
+    # The system databases named before stay named when the server starts again in DIR, as
+    # long as they still exist: the tests name one per case in folders they remove, and the
+    # module refuses a settings file that has grown past its limit.
     if [ -f "$root/udr/rendo_udr.conf" ]; then
-        kept=$(grep '^system-database = ' "$root/udr/rendo_udr.conf" || true)
+        local line
+        while IFS= read -r line; do
+            [ -e "${line#system-database = }" ] && kept+="$line"$'\n'
+        done < <(grep '^system-database = ' "$root/udr/rendo_udr.conf" || true)
+        kept=${kept%$'\n'}
     fi
     rm -rf "$root" "$dir/lock" "$dir/security3.fdb"
     mkdir -p "$root/intl" "$dir/lock"

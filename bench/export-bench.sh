@@ -155,10 +155,10 @@ build_installation() {
         cat "$work/demo-$tag.err" >&2
         fail "the sample installation ($tag) with $size assets could not be built"
     fi
-    password=$(awk '$1 == "operator" && $2 == "10" && $3 == "password" { print $4; exit }' "$work/demo-$tag.txt")
-    slot_line=$(awk '$1 == "slot" && $2 == "1" { print; exit }' "$work/demo-$tag.txt")
+    password=$(awk '$1 == "オペレータ" && $2 == "10" && $3 == "パスワード" { print $4; exit }' "$work/demo-$tag.txt")
+    slot_line=$(awk '$1 == "データ" && $2 == "1" { print; exit }' "$work/demo-$tag.txt")
     folder=$(awk '{ print $3 }' <<<"$slot_line")
-    assets=$(sed -n 's/.*closing day [0-9]*, \([0-9]*\) assets.*/\1/p' <<<"$slot_line")
+    assets=$(sed -n 's/.*、資産 \([0-9]*\) 件.*/\1/p' <<<"$slot_line")
     [[ -n $password && -n $folder && -n $assets ]] || fail "the demo's report is not as expected: $work/demo-$tag.txt"
     database=$(find "$folder" -maxdepth 1 -name '*.fdb' -print -quit)
     [[ -n $database ]] || fail "no company database in $folder"

@@ -132,7 +132,7 @@ fi
 report=$("$build/src/demo/mirabos-rendo-demo" "${builder_options[@]}")
 echo "$report"
 root=$(printf '%s\n' "$report" | sed -n 's/^MBRENDO_ROOT=//p')
-password=$(printf '%s\n' "$report" | sed -n 's/^operator 10 password \([^ ]*\) .*/\1/p')
+password=$(printf '%s\n' "$report" | sed -n 's/^オペレータ 10 パスワード \([^ ]*\) .*/\1/p')
 [ -n "$root" ] && [ -n "$password" ] || { echo "demo: the sample installation did not report its root and operator" >&2; exit 1; }
 installed=1
 

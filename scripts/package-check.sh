@@ -142,7 +142,7 @@ if ! env -u MBRENDO_ROOT -u FIREBIRD_LOCK "$bin/mirabos-rendo-demo" --root "$sam
   fail demo "the unpacked mirabos-rendo-demo could not build a sample installation" "$work/demo.err"
 fi
 sample_root=$(sed -n 's/^MBRENDO_ROOT=//p' "$work/demo.out")
-password=$(sed -n 's/^operator 10 password \([^ ]*\) .*/\1/p' "$work/demo.out")
+password=$(sed -n 's/^オペレータ 10 パスワード \([^ ]*\) .*/\1/p' "$work/demo.out")
 [ -n "$sample_root" ] && [ -n "$password" ] ||
   fail demo "the sample installation did not report its root and operator 10" "$work/demo.out"
 ok demo "sample installation in $sample_root"

@@ -642,7 +642,7 @@ std::vector<QString> DemoInstallation::reportLines() const
     std::vector<QString> lines;
     if (!m_options.server.empty()) {
         lines.push_back(
-            QStringLiteral("server %1 folder %2").arg(native(m_options.server), native(m_places->dataFolder)));
+            QStringLiteral("サーバー %1 フォルダ %2").arg(native(m_options.server), native(m_places->dataFolder)));
     }
     const DemoCompany* branched = nullptr;
     for (const auto& company : m_companies) {
@@ -653,41 +653,48 @@ std::vector<QString> DemoInstallation::reportLines() const
     for (std::size_t i = 0; i < m_logins.size(); ++i) {
         const DemoOperatorEntry& op = DemoOperators()[i];
         QString scope = op.allBranches
-                            ? QStringLiteral("every data set")
-                            : QStringLiteral("not every branch of slot %1").arg(branched ? branched->slot() : 0);
-        lines.push_back(QStringLiteral("operator %1 password %2 %3 (job level %4, %5)")
+                            ? QStringLiteral("すべてのデータ")
+                            : QStringLiteral("データ %1 は一部の支店のみ").arg(branched ? branched->slot() : 0);
+        lines.push_back(QStringLiteral("オペレータ %1 パスワード %2 %3（業務レベル %4、%5）")
                             .arg(op.code)
                             .arg(QString::fromStdString(m_logins[i].password), QString::fromUtf8(op.name))
                             .arg(op.jobLevel)
                             .arg(scope));
     }
     for (const auto& company : m_companies) {
-        const DemoCompanyEntry& entry = company->entry();
-        const YearMonthDay start = DecodeDate(company->fiscalYear().start);
-        const YearMonthDay end = DecodeDate(company->fiscalYear().end);
-        QString details = QStringLiteral("data version %1, %2/%3/%4-%5/%6/%7, closing day %8, %9 assets")
-                              .arg(QString::fromStdString(company->versionText()))
-                              .arg(start.year)
-                              .arg(start.month, 2, 10, QLatin1Char('0'))
-                              .arg(start.day, 2, 10, QLatin1Char('0'))
-                              .arg(end.year)
-                              .arg(end.month, 2, 10, QLatin1Char('0'))
-                              .arg(end.day, 2, 10, QLatin1Char('0'))
-                              .arg(entry.closingDay)
-                              .arg(company->assetCount());
-        if (entry.branches) {
-            details += QStringLiteral(", branches");
-        }
-        if (!company->dataPassword().empty()) {
-            details += QStringLiteral(", data password %1").arg(QString::fromStdString(company->dataPassword()));
-        }
-        lines.push_back(QStringLiteral("slot %1 %2 %3 %4 (%5)")
-                            .arg(company->slot())
-                            .arg(native(company->folder()),
-                                 QString::fromUtf8(DemoCompany::dataTypeName(entry.dataType)),
-                                 FromCp932(company->companyName()), details));
+        lines.push_back(slotLine(*company));
     }
     return lines;
+}
+
+QString DemoInstallation::slotLine(const DemoCompany& company) const
+{
+    const DemoCompanyEntry& entry = company.entry();
+    const YearMonthDay start = DecodeDate(company.fiscalYear().start);
+    const YearMonthDay end = DecodeDate(company.fiscalYear().end);
+    const auto date = [](const YearMonthDay& day) {
+        return QStringLiteral("%1/%2/%3")
+            .arg(day.year)
+            .arg(day.month, 2, 10, QLatin1Char('0'))
+            .arg(day.day, 2, 10, QLatin1Char('0'));
+    };
+    // The edition name ("23版") is what the data selection shows in its version column.
+    QString details =
+        QStringLiteral("%1・%2、会計期間 %3～%4、締め日 %5、資産 %6 件")
+            .arg(FromCp932(company.productVersionName()), QString::fromStdString(company.versionText()), date(start),
+                 date(end),
+                 entry.closingDay == 99 ? QStringLiteral("末日") : QStringLiteral("%1日").arg(entry.closingDay))
+            .arg(company.assetCount());
+    if (entry.branches) {
+        details += QStringLiteral("、支店あり");
+    }
+    if (!company.dataPassword().empty()) {
+        details += QStringLiteral("、データのパスワード %1").arg(QString::fromStdString(company.dataPassword()));
+    }
+    return QStringLiteral("データ %1 %2 %3 %4（%5）")
+        .arg(company.slot())
+        .arg(native(company.folder()), QString::fromUtf8(DemoCompany::dataTypeName(entry.dataType)),
+             FromCp932(company.companyName()), details);
 }
 
 } // namespace rendo

@@ -62,7 +62,10 @@ public:
 
     // The absolute folder (after prepare()).
     const std::string& root() const { return m_root; }
-    // What to use: the operators with their passwords, then the data sets.
+    // What to use, in Japanese for the user: with a server, "サーバー HOST/PORT フォルダ FOLDER";
+    // one line per operator, "オペレータ CODE パスワード PASSWORD NAME（…）"; one per data set,
+    // "データ SLOT FOLDER KIND NAME（EDITION・VERSION、…、資産 N 件…）". Scripts read the words
+    // up to the name by their places, separated by single spaces.
     std::vector<QString> reportLines() const;
 
 private:
@@ -84,6 +87,7 @@ private:
     void removeServerPlaces() const noexcept;
     void prepareServerFolder();
     bool serverFolderIsOwn() const;
+    QString slotLine(const DemoCompany& company) const;
     // The name the client library opens: through the server when there is one.
     std::string databaseName(const std::string& path) const;
 

@@ -10,13 +10,15 @@
 // which the system database made is added (a server of one's own).
 //
 // Prints MBRENDO_ROOT=DIR on the first line, then (with --server) the server and its folder,
-// the operators with their passwords and the data sets. Exit status 0 when the installation is complete, 1 otherwise
+// the operators with their passwords and the data sets, in Japanese
+// (DemoInstallation::reportLines). Exit status 0 when the installation is complete, 1 otherwise
 // (nothing is left behind then); --help and --version print the usage or the version and exit 0.
 
 #include "demo/DemoInstallation.h"
 
 #include "data/firebird/FbEnvironment.h"
 #include "data/firebird/FbError.h"
+#include "main/MachinePlacesHelp.h"
 #include "main/ProgramVersion.h"
 #include "platform/SystemFolders.h"
 
@@ -152,6 +154,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             printLine(stdout, QString::fromUtf8(kUsage));
+            printLine(stdout,
+                      QStringLiteral("\n見本のインストールは --root のフォルダの下にだけ作ります。使うときは、1行目に"
+                                     "表示する MBRENDO_ROOT=フォルダ を環境変数に指定してウィザードや "
+                                     "mirabos-rendo-export を起動します。\n") +
+                          rendo::MachinePlacesHelp(rendo::ProgramFolder() + "/mirabos-rendo-demo"));
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

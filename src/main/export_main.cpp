@@ -4,10 +4,12 @@
 #include "HeadlessExport.h"
 #include "HeadlessMessageService.h"
 #include "InstallationCheck.h"
+#include "MachinePlacesHelp.h"
 #include "ProgramVersion.h"
 #include "TEndCode.h"
 #include "TerminationSignals.h"
 #include "data/firebird/FbEnvironment.h"
+#include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
 
 #include <QGuiApplication>
@@ -71,6 +73,8 @@ std::unique_ptr<QGuiApplication> ApplicationForFonts(const rendo::ExportOptions&
     static char platform[] = "offscreen";
     static char* argv[] = {name, platformOption, platform, nullptr};
     qInstallMessageHandler(DropQtMessages);
+    // So that Qt finds a runtime folder of the user's and makes none of its own in /tmp.
+    rendo::MachineLayout::provideRuntimeFolder();
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
@@ -122,7 +126,8 @@ int main(int argc, char** argv)
     using namespace rendo;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            PrintLine(stdout, ExportUsage());
+            PrintLine(stdout, ExportUsage() + QStringLiteral("\n\n") +
+                                  MachinePlacesHelp(ProgramFolder() + "/mirabos-rendo-export"));
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -2,11 +2,13 @@
 // fields from the program that starts it. The exit status is the end code: 0 the file was
 // written, 1 cancelled (also when ended by SIGINT, SIGTERM or SIGHUP), 2 failed.
 
+#include "MachinePlacesHelp.h"
 #include "ProgramVersion.h"
 #include "TEndCode.h"
 #include "TerminationSignals.h"
 #include "WizardProgram.h"
 #include "data/firebird/FbEnvironment.h"
+#include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
 #include "ui/JapaneseDesktop.h"
 #include "ui/QtInputService.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
+            const QByteArray places = MachinePlacesHelp(ProgramFolder() + "/mirabos-rendo").toUtf8();
+            std::printf("\n%s\n", places.constData());
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -43,6 +47,8 @@ int main(int argc, char** argv)
     }
     // Before anything starts a thread or opens a database.
     TerminationSignals::Install();
+    // Before Qt looks for its runtime folder, which it does while the application is made.
+    MachineLayout::provideRuntimeFolder();
     int status = TEndCode::Failed;
     try {
         QApplication application(argc, argv);

@@ -108,6 +108,12 @@ int openPrivateFolder(const std::string& path, bool create, QString* error)
     return fd;
 }
 
+// The run folder when XDG_RUNTIME_DIR names none.
+std::string fallbackRunFolder()
+{
+    return "/tmp/mirabos-rendo-" + std::to_string(getuid());
+}
+
 } // namespace
 
 std::optional<MachineLayout> MachineLayout::underRoot(const std::string& root, QString* error)
@@ -138,10 +144,34 @@ MachineLayout MachineLayout::systemWide()
 {
     MachineLayout layout;
     layout.m_home = homeFolder();
-    std::string runtime = envOrEmpty("XDG_RUNTIME_DIR");
-    layout.m_runtime = runtime.empty() ? "/tmp/mirabos-rendo-" + std::to_string(getuid())
-                                       : withoutTrailingSeparator(runtime) + "/mirabos-rendo";
+    const std::string runtime = withoutTrailingSeparator(envOrEmpty("XDG_RUNTIME_DIR"));
+    const std::string fallback = fallbackRunFolder();
+    // The fallback named there by provideRuntimeFolder is still the run folder itself.
+    layout.m_runtime = runtime.empty() || runtime == fallback ? fallback : runtime + "/mirabos-rendo";
     return layout;
+}
+
+void MachineLayout::provideRuntimeFolder()
+{
+    if (!envOrEmpty("XDG_RUNTIME_DIR").empty()) {
+        return;
+    }
+    const std::optional<MachineLayout> layout = fromEnvironment(nullptr);
+    if (!layout) {
+        return;
+    }
+    const std::string folder = layout->runFolder();
+    struct stat st = {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT && !makeFolders(folder, nullptr)) {
+        return;
+    }
+    // Not narrowed here: a folder others can enter is the start-up's to mend and to say.
+    const int fd = openPrivateFolder(folder, false, nullptr);
+    if (fd < 0) {
+        return;
+    }
+    ::close(fd);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 std::optional<MachineLayout> MachineLayout::fromEnvironment(QString* error)

@@ -22,6 +22,13 @@ public:
     // fromEnvironment(), read once per process; throws std::runtime_error with the
     // error text when MBRENDO_ROOT names an unusable folder.
     static const MachineLayout& current();
+    // Qt warns on standard error at every start when XDG_RUNTIME_DIR is not set. When it is
+    // not, the run folder of fromEnvironment() is named there: made when missing (as
+    // openRunFolder makes it) and named only when it is then a real folder of this user that
+    // nobody else can enter, the only kind Qt takes. The run folder stays what it was, for
+    // this process and for the programs it starts. Nothing when the variable is set or the
+    // folder is refused: the start-up's own check of the run folder says why then.
+    static void provideRuntimeFolder();
 
     // Empty for the system-wide layout.
     const std::string& root() const { return m_root; }

@@ -136,6 +136,8 @@ struct PrintedSlot
     std::string kind; // UTF-8: 法人, 個人, 医療法人
     std::string dataPassword;
     int assets = 0;
+    std::string edition; // UTF-8, as the data selection shows it: 23版
+    std::string version; // 15.0.0
 };
 
 struct Printed
@@ -154,15 +156,16 @@ Printed parse(const std::string& out)
     if (line.rfind("MBRENDO_ROOT=", 0) == 0) {
         printed.root = line.substr(13);
     }
-    const std::regex operatorLine(R"(^operator (\d+) password (\S+) .*\(job level (\d+),)");
-    const std::regex slotLine(R"(^slot (\d+) (\S+) (\S+) .*, (\d+) assets)");
-    const std::regex password(R"(data password (\w+))");
+    // The report is Japanese; scripts read its first words by their places.
+    const std::regex operatorLine(R"(^オペレータ (\d+) パスワード (\S+) .*（業務レベル (\d+)、)");
+    const std::regex slotLine(R"(^データ (\d+) (\S+) (\S+) .*（(\S+)・(\d+\.\d+\.\d+)、.*、資産 (\d+) 件)");
+    const std::regex password(R"(、データのパスワード (\w+))");
     while (std::getline(lines, line)) {
         std::smatch match;
         if (std::regex_search(line, match, operatorLine)) {
             printed.operators.push_back({std::stoi(match[1]), match[2], std::stoi(match[3])});
         } else if (std::regex_search(line, match, slotLine)) {
-            PrintedSlot slot{std::stoi(match[1]), match[2], match[3], "", std::stoi(match[4])};
+            PrintedSlot slot{std::stoi(match[1]), match[2], match[3], "", std::stoi(match[6]), match[4], match[5]};
             if (std::regex_search(line, match, password)) {
                 slot.dataPassword = match[1];
             }
@@ -439,7 +442,7 @@ TEST_F(DemoInstallationTest, EachCompanyDatabaseAgreesWithItsSlot)
     FbTransaction systemTransaction(system);
     systemTransaction.start();
     FbStatement row(system, systemTransaction);
-    row.setSql("SELECT SHOUGOU, DATATYPE, KISHU, KIMATU, VER_MAJOR FROM DATALIST WHERE REC=:REC");
+    row.setSql("SELECT SHOUGOU, DATATYPE, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_TEXT FROM DATALIST WHERE REC=:REC");
 
     const std::map<std::string, int> kinds = {{"法人", 1}, {"個人", 2}, {"医療法人", 3}};
     std::set<int> dataTypes;
@@ -474,6 +477,10 @@ TEST_F(DemoInstallationTest, EachCompanyDatabaseAgreesWithItsSlot)
         sql.open();
         const int major = static_cast<int>(sql.field("MAJOR").asInteger());
         EXPECT_EQ(major, row.field("VER_MAJOR").asInteger());
+        // The report names the version as the data selection's column shows it, and beside it in figures.
+        EXPECT_EQ(printed.edition, FromCp932(row.field("VER_TEXT").asText()).toStdString());
+        EXPECT_EQ(printed.version,
+                  std::to_string(major) + "." + std::to_string(row.field("VER_MINOR1").asInteger()) + ".0");
         majors.insert(major);
         // The older layout lacks the columns that came with version 15.
         EXPECT_EQ(newerColumns, major >= 15);

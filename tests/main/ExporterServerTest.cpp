@@ -194,7 +194,7 @@ std::map<std::string, std::string> ExporterServerTest::s_aloneFiles;
 TEST_F(ExporterServerTest, TheDemoBuilderMakesAServerInstallation)
 {
     const std::string data = DataFolderOf(s_served);
-    EXPECT_NE(s_report.find("server " + s_server + " folder " + data + "\n"), std::string::npos) << s_report;
+    EXPECT_NE(s_report.find("サーバー " + s_server + " フォルダ " + data + "\n"), std::string::npos) << s_report;
 
     // The settings name the server, and the next log-on proposes client/server.
     const IniFile settings(s_served + "/ProgramData/" + kHomeDir + "/" + kHomeDir + ".ini");

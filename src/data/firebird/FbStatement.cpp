@@ -290,12 +290,17 @@ bool FbStatement::isDdl()
     return m_prepared.isDdl();
 }
 
+bool FbStatement::preparedNow() const noexcept
+{
+    return m_preparedIsCurrent && m_prepared && m_core && m_core->handle && m_preparedGeneration == m_core->generation;
+}
+
 void FbStatement::ensurePrepared()
 {
-    FbAttachment::Core& core = attachment();
-    if (m_preparedIsCurrent && m_prepared && m_preparedGeneration == core.generation) {
-        return;
+    if (preparedNow()) {
+        return; // every field access comes here: no call, no text compared
     }
+    FbAttachment::Core& core = attachment();
     unprepare();
     if (isBlank(m_sql)) {
         throw EFirebirdError::clientError("the statement has no SQL");

@@ -145,6 +145,8 @@ private:
     // Lets go of the prepared statement: back to the attachment's cache when it belongs to the
     // present attachment and `keep` is set, freed otherwise.
     void unprepare(bool keep = true) noexcept;
+    // True when the statement holds the prepared form of its present text on the present attachment.
+    bool preparedNow() const noexcept;
     void ensurePrepared();
     int columnIndex(std::string_view name);
     struct InputMessage;

@@ -702,6 +702,20 @@ std::string FbStatement::Field::asText() const
     return holdsBlob(v) ? m_statement->readBlob(m_index) : FbConvert::ToText(v);
 }
 
+void FbStatement::Field::assignText(std::string& into) const
+{
+    const FbColumnValue v = value();
+    if (v.isNull) {
+        into.clear();
+    } else if (v.type == SQL_TEXT) {
+        into.assign(reinterpret_cast<const char*>(v.data), v.length);
+    } else if (v.type == SQL_VARYING) {
+        into.assign(reinterpret_cast<const char*>(v.data) + sizeof(unsigned short), ReadAs<unsigned short>(v.data));
+    } else {
+        into = asText(); // numbers and dates are short; a blob is read anew anyway
+    }
+}
+
 std::int64_t FbStatement::Field::asInteger() const
 {
     const FbColumnValue v = value();

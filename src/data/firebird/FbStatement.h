@@ -220,6 +220,10 @@ class FbStatement::Field
 {
 public:
     std::string asText() const;
+    // The text asText() gives, assigned into `into`: a string read row after row keeps its
+    // storage, so a text column read into it allocates only when a value outgrows it. On an
+    // error `into` is left as it was.
+    void assignText(std::string& into) const;
     std::int64_t asInteger() const;
     double asDouble() const;
     Currency asCurrency() const;

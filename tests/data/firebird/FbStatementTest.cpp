@@ -534,6 +534,43 @@ TEST_F(FbStatementTest, StatementsSurviveReattachAndMove)
     moved.detach();
 }
 
+// assignText() gives what asText() gives, for every kind of column and NULL, and keeps the
+// storage of the string it is given when the value fits.
+TEST_F(FbStatementTest, AssignTextGivesAsTextAndKeepsTheStorage)
+{
+    const std::string name = "\x82\xa0\x87\x40 name";
+    FbStatement insert(m_attachment, m_transaction);
+    insert.setSql("INSERT INTO ITEMS (ID, NAME, CODE, AMOUNT, STAMP, ONDAY, NOTE) "
+                  "VALUES (1, :NAME, 'AB', 12.5, '2024-03-31 10:20:30', '2024-01-02', :NOTE)");
+    insert.param("NAME").setText(name);
+    insert.param("NOTE").setText("a note");
+    insert.execute();
+    insert.setSql("INSERT INTO ITEMS (ID) VALUES (2)");
+    insert.execute();
+
+    FbStatement query(m_attachment, m_transaction);
+    query.setSql("SELECT ID, NAME, CODE, AMOUNT, RATE, STAMP, ONDAY, NOTE FROM ITEMS WHERE ID IN (1, 2) ORDER BY ID");
+    query.open();
+    std::string into(64, 'x');
+    for (int row = 1; row <= 2; ++row, query.next()) {
+        ASSERT_FALSE(query.eof());
+        for (int i = 0; i < query.fieldCount(); ++i) {
+            into.assign(64, 'x');
+            const char* storage = into.data();
+            query.fieldAt(i).assignText(into);
+            EXPECT_EQ(into, query.fieldAt(i).asText()) << "row " << row << ", " << query.fieldName(i);
+            if (i == 1 || i == 2) {
+                EXPECT_EQ(into.data(), storage) << query.fieldName(i);
+            }
+        }
+    }
+    query.close();
+    query.setSql("SELECT NAME FROM ITEMS WHERE ID = 1");
+    query.open();
+    query.field("NAME").assignText(into);
+    EXPECT_EQ(into, name);
+}
+
 // How many statements the engine holds prepared for this attachment with a text starting so.
 std::int64_t preparedInEngine(FbAttachment& attachment, const std::string& textStart)
 {

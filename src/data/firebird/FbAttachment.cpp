@@ -162,6 +162,7 @@ FbAttachment::Core& FbAttachment::core()
 FbAttachment::Core::~Core()
 {
     detachQuietly();
+    statementCache.clear();
     for (FbStatement* statement : std::vector<FbStatement*>(statements)) {
         statement->attachmentGone();
     }
@@ -175,6 +176,7 @@ void FbAttachment::Core::releaseDependents() noexcept
     for (FbStatement* statement : statements) {
         statement->releaseHandles();
     }
+    statementCache.clear();
     for (FbTransaction* transaction : transactions) {
         transaction->endQuietly();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbHandle.h"
+#include "FbStatementCache.h"
 
 #include <memory>
 #include <string>
@@ -32,8 +33,8 @@ struct FbConnectOptions
 // Lifetime: transactions and statements are bound to the attachment object and must not
 // outlive it. Moving the attachment carries them along; assigning another attachment over it
 // cuts its old ones loose, after which they refuse to run. Detaching (or dropping) first closes the cursors and frees
-// the prepared statements bound to it and rolls back its active transactions; a statement prepares again on its next
-// use, so the objects can be used again after a new attach().
+// the prepared statements bound to it (also the idle ones of its statement cache) and rolls back its active
+// transactions; a statement prepares again on its next use, so the objects can be used again after a new attach().
 class FbAttachment
 {
 public:
@@ -84,6 +85,8 @@ public:
     unsigned generation = 0;
     std::vector<FbTransaction*> transactions;
     std::vector<FbStatement*> statements;
+    // Prepared statements that no statement object holds, for the next one of the same text.
+    FbStatementCache statementCache;
 
     // Lets go of every statement and transaction handle before the attachment ends.
     void releaseDependents() noexcept;

@@ -114,7 +114,7 @@ FbStatement::FbStatement(FbAttachment& attachment, FbTransaction& transaction) :
 
 FbStatement::~FbStatement()
 {
-    releaseHandles();
+    unprepare();
     if (m_core) {
         std::erase(m_core->statements, this);
     }
@@ -165,11 +165,13 @@ void FbStatement::setParamCheck(bool on)
 void FbStatement::sqlChanged()
 {
     close();
+    m_preparedIsCurrent = false;
     m_paramNames.clear();
     m_paramPositions.clear();
     m_values.clear();
     if (!m_paramCheck) {
         m_positionalSql = m_sql;
+        m_preparedIsCurrent = m_prepared && m_prepared.sql == m_positionalSql;
         return;
     }
     PositionalSql positional = ToPositionalSql(m_sql);
@@ -182,6 +184,7 @@ void FbStatement::sqlChanged()
         }
     }
     m_values.resize(m_paramNames.size());
+    m_preparedIsCurrent = m_prepared && m_prepared.sql == m_positionalSql;
 }
 
 // ---- parameters --------------------------------------------------------------------------
@@ -284,78 +287,52 @@ void FbStatement::prepare()
 bool FbStatement::isDdl()
 {
     ensurePrepared();
-    return m_statementType == isc_info_sql_stmt_ddl;
+    return m_prepared.isDdl();
+}
+
+bool FbStatement::preparedNow() const noexcept
+{
+    return m_preparedIsCurrent && m_prepared && m_core && m_core->handle && m_preparedGeneration == m_core->generation;
 }
 
 void FbStatement::ensurePrepared()
 {
-    FbAttachment::Core& core = attachment();
-    if (m_statement && m_preparedGeneration == core.generation && m_preparedSql == m_positionalSql) {
-        return;
+    if (preparedNow()) {
+        return; // every field access comes here: no call, no text compared
     }
+    FbAttachment::Core& core = attachment();
     unprepare();
     if (isBlank(m_sql)) {
         throw EFirebirdError::clientError("the statement has no SQL");
     }
     FbTransaction& transaction = activeTransaction();
-
-    auto readColumns = [](Firebird::ThrowStatusWrapper* status, Firebird::IMessageMetadata* metadata) {
-        std::vector<Column> columns(metadata->getCount(status));
-        for (unsigned i = 0; i < columns.size(); ++i) {
-            Column& c = columns[i];
-            c.name = metadata->getAlias(status, i);
-            if (c.name.empty()) {
-                c.name = metadata->getField(status, i);
-            }
-            c.type = metadata->getType(status, i);
-            c.subType = metadata->getSubType(status, i);
-            c.scale = metadata->getScale(status, i);
-            c.length = metadata->getLength(status, i);
-            c.charset = metadata->getCharSet(status, i);
-            c.offset = metadata->getOffset(status, i);
-            c.nullOffset = metadata->getNullOffset(status, i);
-        }
-        return columns;
-    };
-
-    FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        m_statement.reset(core.handle->prepare(status, transaction.handle(),
-                                               static_cast<unsigned>(m_positionalSql.size()), m_positionalSql.c_str(),
-                                               3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-        m_preparedGeneration = core.generation;
-        m_preparedSql = m_positionalSql;
+    m_prepared = core.statementCache.take(m_positionalSql);
+    if (!m_prepared) {
+        m_prepared = FbPreparedStatement::prepare(core.handle.get(), transaction.handle(), m_positionalSql);
         PrepareStatistics::instance().count(m_positionalSql);
-        m_inputMetadata.reset(m_statement->getInputMetadata(status));
-        m_outputMetadata.reset(m_statement->getOutputMetadata(status));
-        m_inputs = readColumns(status, m_inputMetadata.get());
-        m_columns = readColumns(status, m_outputMetadata.get());
-        m_hasCursor = (m_statement->getFlags(status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
-        m_statementType = m_statement->getType(status);
-        m_row.assign(m_outputMetadata->getMessageLength(status), 0);
-    });
-    if (m_inputs.size() != m_paramPositions.size()) {
-        const std::string counts =
-            std::to_string(m_inputs.size()) + " parameters, " + std::to_string(m_paramPositions.size()) + " named";
-        unprepare();
+    }
+    m_preparedGeneration = core.generation;
+    m_preparedIsCurrent = true;
+    m_lookupHint = 0;
+    m_row.assign(m_prepared.messageLength, 0);
+    if (m_prepared.inputs.size() != m_paramPositions.size()) {
+        const std::string counts = std::to_string(m_prepared.inputs.size()) + " parameters, " +
+                                   std::to_string(m_paramPositions.size()) + " named";
+        unprepare(false);
         throw EFirebirdError::clientError("the statement has " + counts + "; only :NAME parameters can be set");
     }
 }
 
-void FbStatement::unprepare() noexcept
+void FbStatement::unprepare(bool keep) noexcept
 {
     close();
-    m_inputMetadata.reset();
-    m_outputMetadata.reset();
-    FbStatus::endQuietly(m_statement, [](Firebird::CheckStatusWrapper* status, Firebird::IStatement* statement) {
-        statement->free(status);
-    });
-    m_preparedSql.clear();
-    m_inputs.clear();
-    m_columns.clear();
+    if (keep && m_core && m_core->handle && m_preparedGeneration == m_core->generation) {
+        m_core->statementCache.keep(std::move(m_prepared));
+    }
+    m_prepared.free();
+    m_preparedIsCurrent = false;
     m_row.clear();
     m_nextRow.clear();
-    m_hasCursor = false;
-    m_statementType = 0;
     m_executed = false;
 }
 
@@ -371,13 +348,13 @@ struct FbStatement::InputMessage
 FbStatement::InputMessage FbStatement::buildInput()
 {
     InputMessage message;
-    if (m_inputs.empty()) {
+    if (m_prepared.inputs.empty()) {
         return message;
     }
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
         message.metadata = describeInput(status);
         message.buffer.assign(message.metadata->getMessageLength(status), 0);
-        for (unsigned i = 0; i < m_inputs.size(); ++i) {
+        for (unsigned i = 0; i < m_prepared.inputs.size(); ++i) {
             writeInput(status, message, i);
         }
     });
@@ -388,8 +365,8 @@ FbStatement::InputMessage FbStatement::buildInput()
 // column's type exactly as it would from a literal of that kind.
 FbHandle<Firebird::IMessageMetadata> FbStatement::describeInput(Firebird::ThrowStatusWrapper* status) const
 {
-    const FbHandle<Firebird::IMetadataBuilder> builder(m_inputMetadata->getBuilder(status));
-    for (unsigned i = 0; i < m_inputs.size(); ++i) {
+    const FbHandle<Firebird::IMetadataBuilder> builder(m_prepared.inputMetadata->getBuilder(status));
+    for (unsigned i = 0; i < m_prepared.inputs.size(); ++i) {
         const Column described = inputDescription(i);
         builder->setType(status, i, described.type);
         builder->setSubType(status, i, described.subType);
@@ -404,7 +381,7 @@ FbHandle<Firebird::IMessageMetadata> FbStatement::describeInput(Firebird::ThrowS
 // parameter always goes as a blob, whatever kind of value it holds; NULL keeps the column's own.
 FbStatement::Column FbStatement::inputDescription(unsigned index) const
 {
-    Column d = m_inputs[index];
+    Column d = m_prepared.inputs[index];
     const Value& value = m_values[m_paramPositions[index]];
     if (value.kind == Value::Kind::Null) {
         return d;
@@ -459,7 +436,7 @@ void FbStatement::writeInput(Firebird::ThrowStatusWrapper* status, InputMessage&
     if (value.kind == Value::Kind::Null) {
         return;
     }
-    if (m_inputs[index].type == SQL_BLOB) {
+    if (m_prepared.inputs[index].type == SQL_BLOB) {
         writeBlob(status, data, blobBytes(value));
         return;
     }
@@ -523,7 +500,7 @@ void FbStatement::writeBlob(Firebird::ThrowStatusWrapper* status, unsigned char*
 void FbStatement::open()
 {
     ensurePrepared();
-    if (!m_hasCursor && m_columns.empty()) {
+    if (!m_prepared.hasCursor && m_prepared.columns.empty()) {
         throw EFirebirdError::clientError("the statement returns no rows; use execute()");
     }
     execute();
@@ -534,24 +511,28 @@ void FbStatement::execute()
     close();
     ensurePrepared();
     FbTransaction& transaction = activeTransaction();
+    if (m_prepared.isDdl()) {
+        // An idle prepared statement would keep the table being changed in use.
+        attachment().statementCache.clear();
+    }
     InputMessage input = buildInput();
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
-        if (m_hasCursor) {
-            m_cursor.reset(m_statement->openCursor(status, transaction.handle(), input.metadata.get(),
-                                                   input.buffer.data(), m_outputMetadata.get(), 0));
+        if (m_prepared.hasCursor) {
+            m_cursor.reset(m_prepared.statement->openCursor(status, transaction.handle(), input.metadata.get(),
+                                                            input.buffer.data(), m_prepared.outputMetadata.get(), 0));
         } else {
-            m_statement->execute(status, transaction.handle(), input.metadata.get(), input.buffer.data(),
-                                 m_columns.empty() ? nullptr : m_outputMetadata.get(),
-                                 m_columns.empty() ? nullptr : m_row.data());
+            m_prepared.statement->execute(status, transaction.handle(), input.metadata.get(), input.buffer.data(),
+                                          m_prepared.columns.empty() ? nullptr : m_prepared.outputMetadata.get(),
+                                          m_prepared.columns.empty() ? nullptr : m_row.data());
         }
     });
     m_executed = true;
     m_fetched = 0;
-    if (m_hasCursor) {
+    if (m_prepared.hasCursor) {
         m_eof = false;
         fetch();
     } else {
-        m_hasRow = !m_columns.empty();
+        m_hasRow = !m_prepared.columns.empty();
         m_eof = !m_hasRow;
     }
 }
@@ -595,14 +576,14 @@ void FbStatement::close() noexcept
 
 std::uint64_t FbStatement::rowsAffected() const
 {
-    if (!m_statement) {
+    if (!m_prepared) {
         return 0;
     }
-    if (m_hasCursor) {
+    if (m_prepared.hasCursor) {
         return m_fetched;
     }
     return FbStatus::call(
-        [&](Firebird::ThrowStatusWrapper* status) { return m_statement->getAffectedRecords(status); });
+        [&](Firebird::ThrowStatusWrapper* status) { return m_prepared.statement->getAffectedRecords(status); });
 }
 
 // ---- fields ---------------------------------------------------------------------------------
@@ -610,13 +591,12 @@ std::uint64_t FbStatement::rowsAffected() const
 int FbStatement::columnIndex(std::string_view name)
 {
     ensurePrepared();
-    const std::string key = upperAscii(name);
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (upperAscii(m_columns[i].name) == key) {
-            return static_cast<int>(i);
-        }
+    const int found = m_prepared.findColumn(name, m_lookupHint);
+    if (found < 0) {
+        return -1;
     }
-    return -1;
+    m_lookupHint = static_cast<std::size_t>(found) + 1;
+    return m_prepared.columns[static_cast<std::size_t>(found)].first;
 }
 
 FbStatement::Field FbStatement::field(std::string_view name)
@@ -631,7 +611,7 @@ FbStatement::Field FbStatement::field(std::string_view name)
 FbStatement::Field FbStatement::fieldAt(int index)
 {
     ensurePrepared();
-    if (index < 0 || index >= static_cast<int>(m_columns.size())) {
+    if (index < 0 || index >= static_cast<int>(m_prepared.columns.size())) {
         throw EFirebirdError::clientError("field index " + std::to_string(index) + " out of range");
     }
     return Field(*this, index);
@@ -645,7 +625,7 @@ bool FbStatement::fieldExists(std::string_view name)
 int FbStatement::fieldCount()
 {
     ensurePrepared();
-    return static_cast<int>(m_columns.size());
+    return static_cast<int>(m_prepared.columns.size());
 }
 
 std::string FbStatement::fieldName(int index)
@@ -667,7 +647,7 @@ bool FbStatement::columnIsNull(int index) const
     if (!m_hasRow) {
         return true;
     }
-    const Column& c = m_columns[static_cast<std::size_t>(index)];
+    const Column& c = m_prepared.columns[static_cast<std::size_t>(index)];
     return c.type == SQL_NULL || ReadAs<short>(m_row.data() + c.nullOffset) != 0;
 }
 
@@ -675,7 +655,7 @@ std::string FbStatement::readBlob(int index) const
 {
     FbTransaction& transaction = activeTransaction();
     FbAttachment::Core& core = attachment();
-    const Column& c = m_columns[static_cast<std::size_t>(index)];
+    const Column& c = m_prepared.columns[static_cast<std::size_t>(index)];
     ISC_QUAD id = ReadAs<ISC_QUAD>(m_row.data() + c.offset);
     std::string bytes;
     FbStatus::call([&](Firebird::ThrowStatusWrapper* status) {
@@ -697,7 +677,7 @@ std::string FbStatement::readBlob(int index) const
 
 const FbStatement::Column& FbStatement::Field::column() const
 {
-    return m_statement->m_columns.at(static_cast<std::size_t>(m_index));
+    return m_statement->m_prepared.columns.at(static_cast<std::size_t>(m_index));
 }
 
 FbColumnValue FbStatement::Field::value() const
@@ -720,6 +700,20 @@ std::string FbStatement::Field::asText() const
 {
     const FbColumnValue v = value();
     return holdsBlob(v) ? m_statement->readBlob(m_index) : FbConvert::ToText(v);
+}
+
+void FbStatement::Field::assignText(std::string& into) const
+{
+    const FbColumnValue v = value();
+    if (v.isNull) {
+        into.clear();
+    } else if (v.type == SQL_TEXT) {
+        into.assign(reinterpret_cast<const char*>(v.data), v.length);
+    } else if (v.type == SQL_VARYING) {
+        into.assign(reinterpret_cast<const char*>(v.data) + sizeof(unsigned short), ReadAs<unsigned short>(v.data));
+    } else {
+        into = asText(); // numbers and dates are short; a blob is read anew anyway
+    }
 }
 
 std::int64_t FbStatement::Field::asInteger() const
@@ -754,12 +748,12 @@ std::string FbStatement::Field::asBlob() const
 
 void FbStatement::releaseHandles() noexcept
 {
-    unprepare();
+    unprepare(false);
 }
 
 void FbStatement::attachmentGone() noexcept
 {
-    unprepare();
+    unprepare(false);
     m_core = nullptr;
     m_transaction = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "FbAttachment.h"
 #include "FbHandle.h"
+#include "FbPreparedStatement.h"
 #include "calendar/DateCalc.h"
 #include "util/Currency.h"
 
@@ -28,7 +29,9 @@ struct FbColumnValue;
 //
 // Usage: set the SQL, set parameters by name, open() or execute(), then while (!eof()) read
 // fields by name and next(). The statement is prepared on first use and prepared again only
-// when the SQL text differs from the one prepared or the attachment was attached again.
+// when the SQL text differs from the one prepared or the attachment was attached again; a
+// text that a statement of the same attachment prepared before and let go of (destroyed, or
+// given another text) is taken from the attachment's cache instead (FbStatementCache).
 // Setting the SQL (any of the three calls) closes the cursor and clears parameter values;
 // otherwise values stay from one run to the next. A parameter never set is NULL.
 //
@@ -116,17 +119,7 @@ private:
     friend class FbAttachment::Core;
     friend class FbTransaction;
 
-    struct Column
-    {
-        std::string name;
-        unsigned type = 0;
-        int subType = 0;
-        int scale = 0;
-        unsigned length = 0;
-        unsigned charset = 0;
-        unsigned offset = 0;
-        unsigned nullOffset = 0;
-    };
+    using Column = FbPreparedStatement::Column;
 
     struct Value
     {
@@ -149,7 +142,11 @@ private:
     FbAttachment::Core& attachment() const;
     FbTransaction& activeTransaction() const;
     void sqlChanged();
-    void unprepare() noexcept;
+    // Lets go of the prepared statement: back to the attachment's cache when it belongs to the
+    // present attachment and `keep` is set, freed otherwise.
+    void unprepare(bool keep = true) noexcept;
+    // True when the statement holds the prepared form of its present text on the present attachment.
+    bool preparedNow() const noexcept;
     void ensurePrepared();
     int columnIndex(std::string_view name);
     struct InputMessage;
@@ -179,15 +176,10 @@ private:
     std::vector<std::size_t> m_paramPositions; // value index of each "?"
     std::vector<Value> m_values;
 
-    FbHandle<Firebird::IStatement> m_statement;
+    FbPreparedStatement m_prepared;
     unsigned m_preparedGeneration = 0;
-    std::string m_preparedSql;
-    FbHandle<Firebird::IMessageMetadata> m_inputMetadata;
-    FbHandle<Firebird::IMessageMetadata> m_outputMetadata;
-    std::vector<Column> m_inputs;
-    std::vector<Column> m_columns;
-    bool m_hasCursor = false;
-    unsigned m_statementType = 0;
+    bool m_preparedIsCurrent = false; // m_prepared is of the present SQL text
+    std::size_t m_lookupHint = 0;     // where the next look-up by name starts: fields are read in order
 
     FbHandle<Firebird::IResultSet> m_cursor;
     std::vector<unsigned char> m_row;
@@ -228,6 +220,10 @@ class FbStatement::Field
 {
 public:
     std::string asText() const;
+    // The text asText() gives, assigned into `into`: a string read row after row keeps its
+    // storage, so a text column read into it allocates only when a value outgrows it. On an
+    // error `into` is left as it was.
+    void assignText(std::string& into) const;
     std::int64_t asInteger() const;
     double asDouble() const;
     Currency asCurrency() const;

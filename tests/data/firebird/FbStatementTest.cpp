@@ -534,6 +534,173 @@ TEST_F(FbStatementTest, StatementsSurviveReattachAndMove)
     moved.detach();
 }
 
+// assignText() gives what asText() gives, for every kind of column and NULL, and keeps the
+// storage of the string it is given when the value fits.
+TEST_F(FbStatementTest, AssignTextGivesAsTextAndKeepsTheStorage)
+{
+    const std::string name = "\x82\xa0\x87\x40 name";
+    FbStatement insert(m_attachment, m_transaction);
+    insert.setSql("INSERT INTO ITEMS (ID, NAME, CODE, AMOUNT, STAMP, ONDAY, NOTE) "
+                  "VALUES (1, :NAME, 'AB', 12.5, '2024-03-31 10:20:30', '2024-01-02', :NOTE)");
+    insert.param("NAME").setText(name);
+    insert.param("NOTE").setText("a note");
+    insert.execute();
+    insert.setSql("INSERT INTO ITEMS (ID) VALUES (2)");
+    insert.execute();
+
+    FbStatement query(m_attachment, m_transaction);
+    query.setSql("SELECT ID, NAME, CODE, AMOUNT, RATE, STAMP, ONDAY, NOTE FROM ITEMS WHERE ID IN (1, 2) ORDER BY ID");
+    query.open();
+    std::string into(64, 'x');
+    for (int row = 1; row <= 2; ++row, query.next()) {
+        ASSERT_FALSE(query.eof());
+        for (int i = 0; i < query.fieldCount(); ++i) {
+            into.assign(64, 'x');
+            const char* storage = into.data();
+            query.fieldAt(i).assignText(into);
+            EXPECT_EQ(into, query.fieldAt(i).asText()) << "row " << row << ", " << query.fieldName(i);
+            if (i == 1 || i == 2) {
+                EXPECT_EQ(into.data(), storage) << query.fieldName(i);
+            }
+        }
+    }
+    query.close();
+    query.setSql("SELECT NAME FROM ITEMS WHERE ID = 1");
+    query.open();
+    query.field("NAME").assignText(into);
+    EXPECT_EQ(into, name);
+}
+
+// How many statements the engine holds prepared for this attachment with a text starting so.
+std::int64_t preparedInEngine(FbAttachment& attachment, const std::string& textStart)
+{
+    FbTransaction look(attachment);
+    look.start(); // a new transaction sees a new snapshot of the monitoring tables
+    FbStatement count(attachment, look);
+    count.setSql("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                 "AND MON$SQL_TEXT STARTING WITH :TEXT");
+    count.param("TEXT").setText(textStart);
+    count.open();
+    const std::int64_t n = count.field("N").asInteger();
+    count.close();
+    look.commit();
+    return n;
+}
+
+// A statement made again for a text, or given back a text it had, takes the engine's statement
+// prepared before instead of preparing another; two statements alive with one text each hold
+// their own, and read their own rows.
+TEST_F(FbStatementTest, ATextPreparedBeforeIsTakenFromTheAttachmentsCache)
+{
+    for (int id = 1; id <= 3; ++id) {
+        insert(id, "NAME", [id](FbStatement::Parameter p) { p.setText("n" + std::to_string(id)); });
+    }
+    const std::string lookUp = "SELECT NAME FROM ITEMS WHERE ID = :ID";
+    for (int id = 1; id <= 3; ++id) {
+        FbStatement query(m_attachment, m_transaction);
+        query.setSql(lookUp);
+        query.param("ID").setInteger(id);
+        query.open();
+        EXPECT_EQ(query.field("NAME").asText(), "n" + std::to_string(id));
+    }
+    EXPECT_EQ(preparedInEngine(m_attachment, "SELECT NAME FROM ITEMS"), 1);
+
+    FbStatement alternating(m_attachment, m_transaction);
+    for (int round = 0; round < 3; ++round) {
+        alternating.setSql("SELECT COUNT(*) AS N FROM ITEMS");
+        alternating.open();
+        EXPECT_EQ(alternating.field("N").asInteger(), 3 + round);
+        alternating.setSql("INSERT INTO ITEMS (ID) VALUES (:ID)");
+        alternating.param("ID").setInteger(10 + round);
+        alternating.execute();
+    }
+    EXPECT_EQ(preparedInEngine(m_attachment, "SELECT COUNT(*) AS N FROM ITEMS"), 1);
+    EXPECT_EQ(preparedInEngine(m_attachment, "INSERT INTO ITEMS (ID) VALUES"), 1);
+
+    FbStatement all(m_attachment, m_transaction);
+    FbStatement again(m_attachment, m_transaction);
+    for (FbStatement* query : {&all, &again}) {
+        query->setSql("SELECT ID FROM ITEMS WHERE ID <= 3 ORDER BY ID");
+        query->open();
+    }
+    all.next();
+    EXPECT_EQ(all.field("ID").asInteger(), 2);
+    EXPECT_EQ(again.field("ID").asInteger(), 1);
+    EXPECT_EQ(preparedInEngine(m_attachment, "SELECT ID FROM ITEMS WHERE"), 2);
+
+    m_transaction.commit();
+    m_attachment.detach();
+    EXPECT_EQ(m_attachment.core().statementCache.size(), 0u);
+    m_attachment.attach(s_database, TestDatabase::options());
+    EXPECT_EQ(preparedInEngine(m_attachment, "SELECT NAME FROM ITEMS"), 0);
+}
+
+// A data definition statement first frees the idle statements, which would keep its table in
+// use; a text prepared before the table went is prepared again and reports the missing table.
+TEST_F(FbStatementTest, ADataDefinitionStatementFreesTheIdleStatements)
+{
+    FbStatement ddl(m_attachment, m_transaction);
+    ddl.setSql("CREATE TABLE SCRATCH (ID INTEGER)");
+    ddl.execute();
+    m_transaction.commit();
+    m_transaction.start();
+    {
+        FbStatement query(m_attachment, m_transaction);
+        query.setSql("SELECT COUNT(*) AS N FROM SCRATCH");
+        query.open();
+        EXPECT_EQ(query.field("N").asInteger(), 0);
+    }
+    m_transaction.commit();
+    m_transaction.start();
+    ddl.setSql("DROP TABLE SCRATCH");
+    ddl.execute();
+    m_transaction.commit();
+    m_transaction.start();
+    FbStatement query(m_attachment, m_transaction);
+    query.setSql("SELECT COUNT(*) AS N FROM SCRATCH");
+    try {
+        query.open();
+        ADD_FAILURE() << "a statement on a dropped table ran";
+    } catch (const EFirebirdError& error) {
+        EXPECT_EQ(error.sqlCode(), -204); // table unknown
+    }
+}
+
+// Idle statements of an attachment that another one replaces are freed with it; statements
+// still bound to the old one refuse to run rather than reach freed handles.
+TEST_F(FbStatementTest, ReplacingTheAttachmentFreesItsIdleStatements)
+{
+    FbStatement bound(m_attachment, m_transaction);
+    {
+        FbStatement query(m_attachment, m_transaction);
+        query.setSql("SELECT COUNT(*) AS N FROM ITEMS");
+        query.open();
+        bound.setSql("SELECT COUNT(*) AS N FROM ITEMS");
+        bound.open();
+    }
+    EXPECT_GT(m_attachment.core().statementCache.size(), 0u);
+    FbAttachment replacement;
+    replacement.attach(s_database, TestDatabase::options());
+    m_attachment = std::move(replacement);
+    EXPECT_THROW(bound.open(), EFirebirdError);
+    EXPECT_EQ(m_attachment.core().statementCache.size(), 0u);
+}
+
+// A look-up by name means the first column of that name, also after a later column was read.
+TEST_F(FbStatementTest, FieldsOfOneNameAreTheFirstInAnyOrderOfReading)
+{
+    insert(1, "NAME", [](FbStatement::Parameter p) { p.setText("a"); });
+    FbStatement query(m_attachment);
+    select(query, 1, "ID AS X, NAME, 7 AS Y, 8 AS X");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(query.field("y").asInteger(), 7);
+        EXPECT_EQ(query.field("x").asInteger(), 1);
+        EXPECT_EQ(query.field("NAME").asText(), "a");
+        EXPECT_EQ(query.field("X").asInteger(), 1);
+        EXPECT_FALSE(query.fieldExists("XX"));
+    }
+}
+
 TEST(FbAttachmentNames, RemoteNamesAreToldFromLocalPaths)
 {
     const struct

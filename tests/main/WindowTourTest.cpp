@@ -1,6 +1,6 @@
 // Every window of the tour the screenshots take (tools/screenshots), walked offscreen: each
-// control a user can reach with the keyboard is named for a screen reader, and at twice the
-// scale (the program runs with QT_SCALE_FACTOR=2) no label or button is smaller than its text.
+// control a user can reach with the keyboard is named for a screen reader, and at the scale the
+// program runs with (QT_SCALE_FACTOR: 2 and 1.5) no label or button is smaller than its text.
 
 #include "KitScreens.h"
 #include "LogonScreens.h"
@@ -189,9 +189,12 @@ TEST_F(WindowTourTest, EveryFocusableControlIsNamedForAScreenReader)
     }
 }
 
-TEST_F(WindowTourTest, NoLabelOrButtonIsClippedAtTwiceTheScale)
+TEST_F(WindowTourTest, NoLabelOrButtonIsClippedAtTheScale)
 {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    // The scale the program was started with is the one the windows are drawn at.
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    ASSERT_GT(scale, 1.0);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), scale);
     ExpectEveryWindow();
     for (const auto& [window, found] : s_windows) {
         EXPECT_TRUE(found.clipped.isEmpty())

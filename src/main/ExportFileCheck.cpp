@@ -65,6 +65,11 @@ QString ReadOnlyText(const QString& file, ExportFileAsker asker)
                               "読み取り専用を解除するか、別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r")
             .arg(file);
     }
+    if (asker == ExportFileAsker::OutDirOption) {
+        return QStringLiteral("中間ファイル「%1」は読み取り専用のため置き換えられません。\r"
+                              "読み取り専用を解除するか、別のフォルダを --out-dir で指定して下さい。")
+            .arg(file);
+    }
     return QStringLiteral("中間ファイル「%1」は読み取り専用のため置き換えられません。\r"
                           "読み取り専用を解除するか、別のファイルを --out で指定して下さい。")
         .arg(file);

@@ -16,6 +16,7 @@ enum class ExportFileAsker
 {
     FilePage,
     OutOption,
+    OutDirOption, // a file of --all under --out-dir
 };
 
 // Whether the place of the file (a path as the save takes it, links followed) can take it: refused, naming

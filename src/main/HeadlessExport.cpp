@@ -596,7 +596,12 @@ int HeadlessExport::exportAll()
         }
         const std::string outFile = (fs::path(m_options.OutDir) / ExportFileName(row.Rec, row.DataCode)).string();
         PrintLine(stdout, QString());
-        switch (exportDataSet(row, row.LocalPath, row.PasName, outFile)) {
+        // A read-only file of an earlier run is never replaced, as --out and the file page refuse it.
+        const QString refusal = ExportFilePlaceRefusal(outFile, ExportFileAsker::OutDirOption);
+        if (!refusal.isEmpty()) {
+            Refuse(refusal);
+        }
+        switch (refusal.isEmpty() ? exportDataSet(row, row.LocalPath, row.PasName, outFile) : Failed) {
         case Written:
             ++written;
             break;

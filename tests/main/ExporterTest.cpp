@@ -608,17 +608,27 @@ TEST_F(ExporterTest, ListsAndExportsTheOfferedDataSets)
     // the version 14 data set (4).
     EXPECT_EQ(offered, (QStringList{"1", "2", "5", "6", "7"}));
 
+    // A read-only file of an earlier run is kept, and its data set counts as failed.
     const std::string dir = outPath("all");
+    fs::create_directories(dir);
+    const std::string readOnly = dir + "/0006_0006.xml";
+    std::ofstream(readOnly, std::ios::binary) << "earlier";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
     const RunResult all = run({"--operator", "10", "--all", "--out-dir", QString::fromStdString(dir)});
     EXPECT_EQ(all.exitCode, 2) << "slot 5 needs its password";
     EXPECT_TRUE(all.out.contains(
-        QStringLiteral("5 件のうち 4 件の中間ファイルを作成しました（対象資産なし 0 件、失敗 1 件）。")))
+        QStringLiteral("5 件のうち 3 件の中間ファイルを作成しました（対象資産なし 0 件、失敗 2 件）。")))
         << all.out.toStdString();
-    for (const char* name : {"0001_0001.xml", "0002_0002.xml", "0006_0006.xml", "0007_0007.xml"}) {
+    for (const char* name : {"0001_0001.xml", "0002_0002.xml", "0007_0007.xml"}) {
         EXPECT_TRUE(fs::is_regular_file(dir + "/" + name)) << name;
     }
     EXPECT_FALSE(fs::exists(dir + "/0005_0005.xml"));
+    EXPECT_EQ(ReadBytes(readOnly), "earlier");
     EXPECT_TRUE(all.err.contains(QStringLiteral("--data-password-env で指定して下さい。"))) << all.err.toStdString();
+    EXPECT_TRUE(all.err.contains(QStringLiteral("中間ファイル「%1」は読み取り専用のため置き換えられません。\n"
+                                                "読み取り専用を解除するか、別のフォルダを --out-dir で指定して下さい。")
+                                     .arg(QString::fromStdString(readOnly))))
+        << all.err.toStdString();
 }
 
 TEST_F(ExporterTest, ADataSetWithoutDepreciableAssetsGivesTheNotice)

@@ -408,8 +408,10 @@ void TForm1::BuildReview()
         });
     } catch (const ExportStopped&) {
         // Ending on request: the watch closes the window.
-    } catch (const std::exception& error) {
-        problem = QString::fromUtf8(error.what());
+    } catch (const std::exception&) {
+        // The builder's own failures come back as its messages; anything else is not for an
+        // operator in the system's words. Finish still runs the export, which reports it.
+        problem = QStringLiteral("予期しないエラーのため、明細表を集計できませんでした。");
     }
     QApplication::restoreOverrideCursor();
     m_summaryPage->ShowReview(std::move(review), problem);

@@ -12,6 +12,7 @@
 
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace rendo {
@@ -92,6 +93,23 @@ TEST_F(InstallationCheckServerTest, AMissingFileProcedureIsNamed)
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("OK  サーバーのファイル操作 DIRECTORYTEST: ")))
         << run.out.toStdString();
+}
+
+TEST_F(InstallationCheckServerTest, AServerThatDoesNotAnswerIsNg)
+{
+    // The settings name a port nothing listens on.
+    const std::string settings = root() + "/ProgramData/QuendraZaimu/QuendraZaimu.ini";
+    std::string bytes = ReadBytes(settings);
+    const std::string named = "HOSTNAME=" + m_server + "\r\n";
+    const std::size_t at = bytes.find(named);
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes.replace(at, named.size(), "HOSTNAME=localhost/1\r\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << bytes;
+
+    const RunResult run = check();
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("NG  データベースサーバー: "))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("OK  サーバーのファイル操作"))) << run.out.toStdString();
 }
 
 } // namespace

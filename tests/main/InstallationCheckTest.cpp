@@ -5,7 +5,11 @@
 #include "CheckSnapshot.h"
 #include "ProgramRunSupport.h"
 #include "SampleInstallation.h"
+#include "TestDatabase.h"
 #include "data/DataSetHolderLock.h"
+#include "data/firebird/FbAttachment.h"
+#include "data/firebird/FbStatement.h"
+#include "data/firebird/FbTransaction.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace rendo {
 namespace {
@@ -53,6 +59,11 @@ protected:
         QProcessEnvironment environment = m_sample.environment(nullptr);
         environment.remove(QStringLiteral("FIREBIRD_LOCK"));
         environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_sample.path("tmp")));
+        // The temporary folder is the installation's own unless a case sets TEMP.
+        environment.remove(QStringLiteral("TEMP"));
+        for (const auto& [name, value] : m_extraEnvironment) {
+            environment.insert(name, value);
+        }
         const std::string before = CheckSnapshot(root());
         const RunResult run = RunProgram(program.c_str(), {QStringLiteral("--check")}, environment);
         EXPECT_EQ(CheckSnapshot(root()), before) << run.out.toStdString();
@@ -61,6 +72,7 @@ protected:
     }
 
     SampleInstallation m_sample;
+    std::vector<std::pair<QString, QString>> m_extraEnvironment;
 };
 
 TEST_F(InstallationCheckTest, AGoodInstallationIsAllOkAndAnOpenRunFolderIsOnlyToBeNarrowed)
@@ -119,6 +131,7 @@ class BrokenInstallationTest : public InstallationCheckTest, public ::testing::W
 {
 public:
     using InstallationCheckTest::homeFolder;
+    using InstallationCheckTest::m_extraEnvironment;
     // The exporter copied into a folder without the product description beside it.
     std::string m_program = RENDO_EXPORT_PROGRAM;
     DataSetHolderLock m_holder;
@@ -145,6 +158,21 @@ bool SetSlotStatus(const std::string& root, int status)
     IniFile info(root + "/ProgramData/QuendraZaimu/data/DATA/0001/vxacc.ini");
     return info.writeInteger("DATASTS", "STATUS", status) && info.writeInteger("DATASTS", "OPCODE", 100000010) &&
            info.writeString("DATASTS", "OPERATOR", ToCp932(QStringLiteral("管理者")));
+}
+
+// Runs one statement on the installation's system database.
+void ExecuteOnSystemDatabase(const std::string& root, const std::string& sql)
+{
+    FbAttachment attachment;
+    attachment.attach(root + "/ProgramData/QuendraZaimu/data/vxaccdef.fdb", TestDatabase::options());
+    FbTransaction transaction(attachment);
+    transaction.start();
+    {
+        FbStatement statement(attachment, transaction);
+        statement.setSql(sql);
+        statement.execute();
+    }
+    transaction.commit();
 }
 
 TEST_P(BrokenInstallationTest, ThePlaceOfTheFaultSaysNgWithItsReason)
@@ -195,11 +223,35 @@ INSTANTIATE_TEST_SUITE_P(
                                return true;
                            },
                            QStringLiteral("実行用フォルダ"), QStringLiteral("フォルダではありません")},
+        BrokenInstallation{"TemporaryFolderALink",
+                           [](InstallationCheckTest&, const std::string& root) {
+                               fs::remove_all(root + "/AppData/Temp");
+                               fs::create_directories(root + "/AppData/Temp.real");
+                               fs::create_directory_symlink(root + "/AppData/Temp.real", root + "/AppData/Temp");
+                               return true;
+                           },
+                           QStringLiteral("一時フォルダ"), QStringLiteral("フォルダではありません")},
+        BrokenInstallation{"NoJapaneseFonts",
+                           [](InstallationCheckTest& test, const std::string& root) {
+                               // A font configuration that knows no font at all.
+                               const std::string config = root + "/../fonts-none.conf";
+                               std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+                               static_cast<BrokenInstallationTest&>(test).m_extraEnvironment.emplace_back(
+                                   QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(config));
+                               return true;
+                           },
+                           QStringLiteral("フォント"), QStringLiteral("IPAGothic、IPAPGothic がありません")},
         BrokenInstallation{"NoSystemDatabase",
                            [](InstallationCheckTest&, const std::string& root) {
                                return fs::remove(root + "/ProgramData/QuendraZaimu/data/vxaccdef.fdb");
                            },
                            QStringLiteral("システムデータベース"), QStringLiteral("vxaccdef.fdb がありません")},
+        BrokenInstallation{"NoOperators",
+                           [](InstallationCheckTest&, const std::string& root) {
+                               ExecuteOnSystemDatabase(root, "DELETE FROM OPERATOR");
+                               return true;
+                           },
+                           QStringLiteral("オペレータ"), QStringLiteral("オペレータが登録されていません")},
         BrokenInstallation{"DamagedDataSet",
                            [](InstallationCheckTest&, const std::string& root) { return SetSlotStatus(root, 10); },
                            QStringLiteral("データ 1 見本精機"), QStringLiteral("破損の印があります")},

@@ -113,9 +113,11 @@ keep_best() {
 # The export's queries in their loader order, the file's order of forms: the chart of accounts
 # and the register's columns read once, then the six loader queries, each naming the columns its
 # loader reads, the small-amount one with the fiscal year's ends as literals where the export
-# binds them as parameters.
+# binds them as parameters. Into WIDE the same six as the loaders ran them before they named their
+# columns (every column, the account's name joined on every row): the yardstick "isql-all", which
+# the export / isql target was set against.
 write_floor_queries() {
-    local file=$1 kishu=$2 kimatu=$3 method head="KANRI,MEISYOU,SYUTODATE,TAIYOUYY"
+    local file=$1 wide=$2 kishu=$3 kimatu=$4 method head="KANRI,MEISYOU,SYUTODATE,TAIYOUYY"
     local -A columns=(
         [1]="$head,SYUTOKIN,KISOKIN,SYOURITU,FUTUSYOUKIN,WARISYOUKIN,SYOUKINKEI,MATUMISYOUKIN,SYOUKIKANSTR,SYOUKIKANEND"
         [2]="$head,SYUTOKIN,KISOKIN,SYOURITU,FUTUSYOUKIN,WARISYOUKIN,SYOUKINKEI,MATUMISYOUKIN,SYOUKIKANSTR,SYOUKIKANEND,KAITEISYUTOKUKAGAKU,KAITEISYUTOKUKAGAKU_INPUT,ISINPKAITEISYUTOKUKAGAKU,TEIRITU250,TEIRITU200,SYUTOKUKAGAKUCHOSEI"
@@ -128,9 +130,11 @@ write_floor_queries() {
         echo "SELECT KCODE,KNAME FROM KAMOKUMST;"
         echo "SELECT TRIM(RDB\$FIELD_NAME) FROM RDB\$RELATION_FIELDS WHERE RDB\$RELATION_NAME='KS_SISAN';"
     } >"$file"
+    : >"$wide"
     for method in 1 2 6 3 5 4; do
+        echo "SELECT KS.${columns[$method]//,/,KS.},KS.KCODE FROM KS_SISAN KS" >>"$file"
+        printf 'SELECT KS.*,K.KNAME FROM KS_SISAN KS\nINNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)\n' >>"$wide"
         {
-            echo "SELECT KS.${columns[$method]//,/,KS.},KS.KCODE FROM KS_SISAN KS"
             if [[ $method == 5 ]]; then
                 echo "WHERE (KS.GSHOUHOU=5)"
                 echo "AND (KS.SYUTODATE>=TIMESTAMP '$kishu' AND KS.SYUTODATE<=TIMESTAMP '$kimatu')"
@@ -138,7 +142,7 @@ write_floor_queries() {
                 echo "WHERE KS.GSHOUHOU=$method"
             fi
             echo "ORDER BY KS.KANRI,KS.REC;"
-        } >>"$file"
+        } | tee -a "$wide" >>"$file"
     done
 }
 
@@ -175,16 +179,16 @@ prepare_floor_queries() {
     kishu=$(awk '$1 == "KISHU" { print $2 " " $3 }' "$work/year.txt")
     kimatu=$(awk '$1 == "KIMATU" { print $2 " " $3 }' "$work/year.txt")
     [[ -n $kishu && -n $kimatu ]] || fail "no fiscal year in $database"
-    write_floor_queries "$work/floor.sql" "$kishu" "$kimatu"
+    write_floor_queries "$work/floor.sql" "$work/wide.sql" "$kishu" "$kimatu"
 }
 
-# One run of isql-fb on the floor queries (NAME: local_name or remote_name), nanoseconds into
-# elapsed.
+# One run of isql-fb on the floor queries (NAME: local_name or remote_name; FILE: floor.sql, the
+# default, or wide.sql), nanoseconds into elapsed.
 run_isql() {
-    local start user=(-user SYSDBA)
+    local start user=(-user SYSDBA) queries=$work/${2:-floor.sql}
     [[ $1 == remote_name ]] && user=(-user STELKO -password vorapt)
     start=$(now_ns)
-    FIREBIRD_LOCK=$lock isql-fb -q -b "${user[@]}" -ch SJIS_0208 -i "$work/floor.sql" "$($1)" \
+    FIREBIRD_LOCK=$lock isql-fb -q -b "${user[@]}" -ch SJIS_0208 -i "$queries" "$($1)" \
         >/dev/null 2>"$work/floor.err" || fail "the floor queries failed: $(cat "$work/floor.err")"
     elapsed=$(($(now_ns) - start))
     [[ -s $work/floor.err ]] && fail "the floor queries reported: $(cat "$work/floor.err")"
@@ -232,19 +236,23 @@ run_export() {
 }
 
 # The runs of one kind (local_name or remote_name) on the installation in ROOT, interleaved:
-# export, isql, fetch and (stand-alone only) write, one of each per round. Sets best_export,
-# best_isql, best_fetch, best_write (empty when not run), peak_kb.
+# export, isql, fetch and (stand-alone only) isql-all and write, one of each per round. Sets
+# best_export, best_isql, best_isql_all, best_fetch, best_write (empty when not run), peak_kb.
 measure_round() {
     local name=$1 root=$2 out=$3 run options=()
     [[ $name == remote_name ]] && options=(--client-server)
     best_export= best_isql= best_fetch= peak_kb=0
-    [[ $name == local_name ]] && best_write=
+    [[ $name == local_name ]] && best_write= best_isql_all=
     for ((run = 0; run < runs; ++run)); do
         run_export "$root" "$out" "${options[@]}"
         keep_best best_export "$elapsed"
         ((rss > peak_kb)) && peak_kb=$rss
         run_isql "$name"
         keep_best best_isql "$elapsed"
+        if [[ $name == local_name ]]; then
+            run_isql "$name" wide.sql
+            keep_best best_isql_all "$elapsed"
+        fi
         run_fetch "$name"
         keep_best best_fetch "$elapsed"
         if [[ $name == local_name ]]; then
@@ -269,7 +277,7 @@ if [[ $client_server == 1 ]]; then
         fail "the database server did not start on port $port (BENCH_PORT chooses another)"
 fi
 
-declare -A assets_of local_export local_isql local_fetch local_write local_peak local_bytes
+declare -A assets_of local_export local_isql local_isql_all local_fetch local_write local_peak local_bytes
 declare -A cs_export cs_isql cs_fetch cs_peak cs_same
 measured=()
 for size in $sizes; do
@@ -281,7 +289,8 @@ for size in $sizes; do
     out=$work/export-$size.xml
     note "$size: stand-alone, $runs rounds of export, isql-fb, fetch floor and write floor ..."
     measure_round local_name "$root" "$out"
-    local_export[$size]=$best_export local_isql[$size]=$best_isql local_fetch[$size]=$best_fetch
+    local_export[$size]=$best_export local_isql[$size]=$best_isql local_isql_all[$size]=$best_isql_all
+    local_fetch[$size]=$best_fetch
     local_write[$size]=$best_write local_peak[$size]=$peak_kb local_bytes[$size]=$(stat -c %s "$out")
     measured+=("$size")
     assets_of[$size]=$assets
@@ -396,12 +405,13 @@ echo "export benchmark: $(date '+%Y-%m-%d %H:%M'), $(nproc) processors," \
 echo "build: $build; best of $runs interleaved rounds"
 echo
 echo "stand-alone (embedded engine): export, isql-fb's queries, fetch floor, write floor"
-printf '%9s %9s %9s %9s %9s %8s %10s %9s %13s %10s\n' assets "export s" "isql s" "fetch s" "write s" \
-    exp/isql "exp/floor" "RSS MiB" "file bytes" "assets/s"
+printf '%9s %9s %9s %10s %9s %9s %8s %12s %10s %9s %13s %10s\n' assets "export s" "isql s" "isql-all s" \
+    "fetch s" "write s" exp/isql exp/isql-all "exp/floor" "RSS MiB" "file bytes" "assets/s"
 for a in "${measured[@]}"; do
     e=${local_export[$a]} w=${local_write[$a]} f=${local_fetch[$a]}
-    printf '%9d %9s %9s %9s %9s %8s %10s %9s %13s %10s\n' "${assets_of[$a]}" "$(seconds "$e")" "$(seconds "${local_isql[$a]}")" \
-        "$(seconds "$f")" "$(seconds "$w")" "$(ratio "$e" "${local_isql[$a]}")" "$(ratio "$e" "$(larger "$f" "$w")")" \
+    printf '%9d %9s %9s %10s %9s %9s %8s %12s %10s %9s %13s %10s\n' "${assets_of[$a]}" "$(seconds "$e")" \
+        "$(seconds "${local_isql[$a]}")" "$(seconds "${local_isql_all[$a]}")" "$(seconds "$f")" "$(seconds "$w")" \
+        "$(ratio "$e" "${local_isql[$a]}")" "$(ratio "$e" "${local_isql_all[$a]}")" "$(ratio "$e" "$(larger "$f" "$w")")" \
         "$(mib "${local_peak[$a]}")" "${local_bytes[$a]}" "$(per_second "${assets_of[$a]}" "$e")"
 done
 if [[ $client_server == 1 ]]; then
@@ -452,8 +462,9 @@ target() {
 echo
 echo "targets"
 e=${local_export[100000]:-}
-r=$(ratio "$e" "${local_isql[100000]:-}")
-target "100,000 stand-alone: export / isql <= 0.50" "$r" 0.50 "$r"
+r=$(ratio "$e" "${local_isql_all[100000]:-}")
+target "100,000 stand-alone: export / isql-all <= 0.50" "$r" 0.50 \
+    "$r; against isql on the export's own column lists $(ratio "$e" "${local_isql[100000]:-}")"
 r=$(ratio "$e" "$(larger "${local_fetch[100000]:-}" "${local_write[100000]:-}")")
 target "100,000 stand-alone: export / max(fetch, write) <= 1.10" "$r" 1.10 "$r"
 m=$(mib "${local_peak[100000]:-}")

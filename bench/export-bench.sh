@@ -51,6 +51,13 @@ fetch=$build/bench/export-fetch-floor
 minimal=$build/bench/export-minimal-dialog
 probe=$build/bench/libfirst-show-probe.so
 sentaku=$build/bench/data-sentaku-bench
+# An earlier build (BENCH_BASELINE: its build folder) whose exporter runs in every stand-alone
+# round beside this one's, so that before and after come from the same run.
+before_exporter=
+if [[ -n ${BENCH_BASELINE:-} ]]; then
+    before_exporter=$BENCH_BASELINE/src/main/mirabos-rendo-export
+    [[ -x $before_exporter ]] || fail "BENCH_BASELINE names $BENCH_BASELINE, which holds no src/main/mirabos-rendo-export"
+fi
 for program in "$demo" "$exporter" "$fetch"; do
     [[ -x $program ]] || fail "$program is missing; build the targets mirabos-rendo-demo, mirabos-rendo-export and export-fetch-floor first"
 done
@@ -219,34 +226,43 @@ run_write() {
 
 # One export of slot 1 in ROOT into OUT (further exporter options after them): nanoseconds
 # into elapsed, the resident peak in KiB into rss.
+# The exporter run is $exporter, or the one named by run_exporter when that is set.
 run_export() {
-    local root=$1 out=$2 start status=0
+    local root=$1 out=$2 start status=0 program=${run_exporter:-$exporter}
     shift 2
     rm -f "$out"
     start=$(now_ns)
     env MBRENDO_ROOT="$root" MBRENDO_PASSWORD="$password" /usr/bin/time -v -o "$work/time.txt" \
-        "$exporter" --operator 10 "$@" --rec 1 --out "$out" >"$work/export.out" 2>&1 || status=$?
+        "$program" --operator 10 "$@" --rec 1 --out "$out" >"$work/export.out" 2>&1 || status=$?
     elapsed=$(($(now_ns) - start))
     if ((status != 0)); then
         cat "$work/export.out" >&2
-        fail "mirabos-rendo-export $* ended with status $status on $size assets"
+        fail "$program $* ended with status $status on $size assets"
     fi
-    [[ -f $out ]] || fail "mirabos-rendo-export $* wrote no file on $size assets"
+    [[ -f $out ]] || fail "$program $* wrote no file on $size assets"
     rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
 }
 
 # The runs of one kind (local_name or remote_name) on the installation in ROOT, interleaved:
-# export, isql, fetch and (stand-alone only) isql-all and write, one of each per round. Sets
-# best_export, best_isql, best_isql_all, best_fetch, best_write (empty when not run), peak_kb.
+# export, isql, fetch and (stand-alone only) the earlier build's export, isql-all and write, one
+# of each per round. Sets best_export, best_isql, best_isql_all, best_fetch, best_write,
+# best_before (empty when not run), peak_kb and before_kb.
 measure_round() {
     local name=$1 root=$2 out=$3 run options=()
     [[ $name == remote_name ]] && options=(--client-server)
     best_export= best_isql= best_fetch= peak_kb=0
-    [[ $name == local_name ]] && best_write= best_isql_all=
+    [[ $name == local_name ]] && best_write= best_isql_all= best_before= before_kb=0
     for ((run = 0; run < runs; ++run)); do
         run_export "$root" "$out" "${options[@]}"
         keep_best best_export "$elapsed"
         ((rss > peak_kb)) && peak_kb=$rss
+        if [[ $name == local_name && -n $before_exporter ]]; then
+            run_exporter=$before_exporter run_export "$root" "$out.before"
+            keep_best best_before "$elapsed"
+            ((rss > before_kb)) && before_kb=$rss
+            cmp -s "$out" "$out.before" || fail "the earlier build's file differs from this one's on $size assets"
+            rm -f "$out.before"
+        fi
         run_isql "$name"
         keep_best best_isql "$elapsed"
         if [[ $name == local_name ]]; then
@@ -277,7 +293,7 @@ if [[ $client_server == 1 ]]; then
         fail "the database server did not start on port $port (BENCH_PORT chooses another)"
 fi
 
-declare -A assets_of local_export local_isql local_isql_all local_fetch local_write local_peak local_bytes
+declare -A local_before local_before_peak assets_of local_export local_isql local_isql_all local_fetch local_write local_peak local_bytes
 declare -A cs_export cs_isql cs_fetch cs_peak cs_same
 measured=()
 for size in $sizes; do
@@ -291,6 +307,7 @@ for size in $sizes; do
     measure_round local_name "$root" "$out"
     local_export[$size]=$best_export local_isql[$size]=$best_isql local_isql_all[$size]=$best_isql_all
     local_fetch[$size]=$best_fetch
+    local_before[$size]=$best_before local_before_peak[$size]=$before_kb
     local_write[$size]=$best_write local_peak[$size]=$peak_kb local_bytes[$size]=$(stat -c %s "$out")
     measured+=("$size")
     assets_of[$size]=$assets
@@ -414,6 +431,19 @@ for a in "${measured[@]}"; do
         "$(ratio "$e" "${local_isql[$a]}")" "$(ratio "$e" "${local_isql_all[$a]}")" "$(ratio "$e" "$(larger "$f" "$w")")" \
         "$(mib "${local_peak[$a]}")" "${local_bytes[$a]}" "$(per_second "${assets_of[$a]}" "$e")"
 done
+if [[ -n $before_exporter ]]; then
+    echo
+    echo "the earlier build ($BENCH_BASELINE) in the same rounds, on the same installations (its files equal)"
+    printf '%9s %9s %9s %10s %9s %10s %11s
+' assets "before s" "export s" "exp/before" "before MiB" "RSS MiB" "exp/floor b"
+    for a in "${measured[@]}"; do
+        b=${local_before[$a]}
+        printf '%9d %9s %9s %10s %9s %10s %11s
+' "${assets_of[$a]}" "$(seconds "$b")" "$(seconds "${local_export[$a]}")" \
+            "$(ratio "${local_export[$a]}" "$b")" "$(mib "${local_before_peak[$a]}")" "$(mib "${local_peak[$a]}")" \
+            "$(ratio "$b" "$(larger "${local_fetch[$a]}" "${local_write[$a]}")")"
+    done
+fi
 if [[ $client_server == 1 ]]; then
     echo
     echo "client of a server on 127.0.0.1:$port: export --client-server, isql-fb and fetch floor through it"
@@ -477,6 +507,11 @@ target "1,000,000 stand-alone: time linear (per asset <= 1.10 x at 100,000)" "$r
 ms=$(milliseconds "${local_export[1000]:-}")
 target "1,000 stand-alone: whole process <= 70.4 ms (0.8 x 88 ms)" "$ms" 70.4 \
     "$ms ms; this run's isql $(milliseconds "${local_isql[1000]:-}") ms, fetch $(milliseconds "${local_fetch[1000]:-}") ms"
+if [[ -n $before_exporter ]]; then
+    r=$(ratio "${local_export[1000]:-}" "${local_before[1000]:-}")
+    target "1,000 stand-alone: whole process <= 0.8 x the earlier build's" "$r" 0.80 \
+        "$r: $ms ms against $(milliseconds "${local_before[1000]:-}") ms"
+fi
 r=$(ratio "$wizard_best" "$minimal_best")
 target "wizard to log-on window <= 1.15 x minimal dialog ($startup_platform)" "$r" 1.15 \
     "$r: $(milliseconds "$wizard_best") ms against $(milliseconds "$minimal_best") ms"

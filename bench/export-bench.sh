@@ -6,7 +6,8 @@
 # as a client of a throw-away database server on 127.0.0.1 (scripts/fb-test-server.sh, loading
 # the build's rendo_udr), then several clients exporting through it at once. Last the two
 # start-up figures: the wizard to its first window against the smallest Qt Widgets program
-# showing a dialog of the same title (both ended by the first-show probe), and the data
+# showing a dialog of the same title (both ended by the first-show probe; on DISPLAY's X
+# server, else on an Xvfb started for them and ended after them, else offscreen), and the data
 # selection with 9,999 slots (data-sentaku-bench). One table per part, then a line per target.
 #
 #     bench/export-bench.sh [BUILD_FOLDER]        (default: the repository's build folder)
@@ -94,7 +95,17 @@ else
     work=$(mktemp -d "${TMPDIR:-/tmp}/export-bench.XXXXXX")
 fi
 server_dir=$work/fbserver
+# The Xvfb the start-up part starts when no X server is named (none until then).
+xvfb_pid=
+stop_startup_display() {
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
+}
 cleanup() {
+    stop_startup_display
     if [[ $client_server == 1 ]]; then
         "$here/scripts/fb-test-server.sh" stop "$server_dir" >/dev/null || true
     fi
@@ -382,17 +393,49 @@ fi
 
 # The start-up figures: the wizard to its log-on window (shown over its main window) and the
 # smallest Qt Widgets program to its dialog of the same title, both ended by the first-show
-# probe, interleaved, on the X server when there is one, else offscreen.
+# probe, interleaved, on a real X server: DISPLAY's, else an Xvfb of our own, else offscreen.
 startup_title="ログイン"
 startup_platform=${QT_QPA_PLATFORM:-}
-if [[ -z $startup_platform ]]; then
-    if [[ -n ${DISPLAY:-} ]]; then startup_platform=xcb; else startup_platform=offscreen; fi
+startup_display=${DISPLAY:-}
+startup_where=
+# Starts Xvfb on a display number it finds free itself (-displayfd), into startup_display;
+# stop_startup_display (called by cleanup) ends it. False when it does not come up.
+start_startup_display() {
+    local number="" i
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for ((i = 0; i < 100; ++i)); do
+        number=$(tr -dc '0-9' <"$work/xvfb.display" 2>/dev/null || true)
+        [[ -n $number ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [[ -n $number ]] || return 1
+    startup_display=:$number
+}
+if [[ $startup == 1 ]]; then
+    if [[ -z $startup_platform && -z $startup_display ]] || [[ $startup_platform == xcb && -z $startup_display ]]; then
+        if command -v Xvfb >/dev/null; then
+            start_startup_display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+            startup_platform=xcb startup_where="xcb on Xvfb"
+        else
+            note "export-bench: no DISPLAY and no Xvfb (package xvfb): the start-up is measured offscreen"
+        fi
+    fi
+    [[ -n $startup_platform ]] || startup_platform=$([[ -n $startup_display ]] && echo xcb || echo offscreen)
+    if [[ -z $startup_where ]]; then
+        case $startup_platform in
+        xcb) startup_where="xcb on DISPLAY" ;;
+        offscreen) startup_where="offscreen" ;;
+        *) startup_where=$startup_platform ;;
+        esac
+    fi
 fi
 # One run of PROGRAM to its window titled startup_title: nanoseconds into elapsed.
 run_first_show() {
     local start shown
     start=$(now_ns)
-    env QT_QPA_PLATFORM="$startup_platform" XDG_CONFIG_HOME="$work/startup-config" LD_PRELOAD="$probe" \
+    env QT_QPA_PLATFORM="$startup_platform" DISPLAY="$startup_display" XDG_CONFIG_HOME="$work/startup-config" LD_PRELOAD="$probe" \
         FIRST_SHOW_TITLE="$startup_title" MBRENDO_ROOT="$work/startup" "$@" >/dev/null 2>"$work/startup.err" ||
         fail "$1 did not reach its window \"$startup_title\": $(cat "$work/startup.err")"
     elapsed=$(($(now_ns) - start))
@@ -401,7 +444,7 @@ run_first_show() {
 }
 wizard_best= minimal_best= sentaku_text= sentaku_ms=
 if [[ $startup == 1 ]]; then
-    note "start-up: the wizard and the smallest dialog program, $startup_runs runs each ($startup_platform) ..."
+    note "start-up: the wizard and the smallest dialog program, $startup_runs runs each ($startup_where) ..."
     "$demo" --root "$work/startup" >"$work/demo-startup.txt" 2>&1 || fail "the start-up installation could not be built"
     mkdir -p "$work/startup-config"
     for ((run = 0; run < startup_runs; ++run)); do
@@ -410,6 +453,7 @@ if [[ $startup == 1 ]]; then
         run_first_show "$minimal" "$startup_title"
         keep_best minimal_best "$elapsed"
     done
+    stop_startup_display
     note "data selection with 9,999 slots ..."
     sentaku_text=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$sentaku" 5 2>"$work/sentaku.err") ||
         fail "data-sentaku-bench failed: $(cat "$work/sentaku.err")"
@@ -467,7 +511,7 @@ if [[ $client_server == 1 ]]; then
 fi
 if [[ $startup == 1 ]]; then
     echo
-    echo "start-up to the window \"$startup_title\" ($startup_platform platform$([[ $startup_platform == offscreen ]] && echo ', no X server'), best of $startup_runs interleaved)"
+    echo "start-up to the window \"$startup_title\" ($startup_where$([[ $startup_platform == xcb ]] && echo " $startup_display")$([[ $startup_platform == offscreen ]] && echo ', no X server'), best of $startup_runs interleaved)"
     printf '%-46s %9s\n' program "best ms"
     printf '%-46s %9s\n' "mirabos-rendo (log-on over the main window)" "$(milliseconds "$wizard_best")"
     printf '%-46s %9s\n' "export-minimal-dialog" "$(milliseconds "$minimal_best")"
@@ -513,7 +557,7 @@ if [[ -n $before_exporter ]]; then
         "$r: $ms ms against $(milliseconds "${local_before[1000]:-}") ms"
 fi
 r=$(ratio "$wizard_best" "$minimal_best")
-target "wizard to log-on window <= 1.15 x minimal dialog ($startup_platform)" "$r" 1.15 \
+target "wizard to log-on window <= 1.15 x minimal dialog ($startup_where)" "$r" 1.15 \
     "$r: $(milliseconds "$wizard_best") ms against $(milliseconds "$minimal_best") ms"
 target "data selection, 9,999 slots: open + first paint <= 100 ms" "$sentaku_ms" 100 "$sentaku_ms ms"
 r=$(ratio "${cs_export[100000]:-}" "$e")

@@ -21,8 +21,9 @@ packages=(
   firebird3.0-utils firebird3.0-server
   # formatting check; the fuzz targets (clang with libFuzzer and the sanitizers' runtimes)
   clang-format clang libclang-rt-14-dev
-  # benchmark (bench/): peak memory through /usr/bin/time -v
-  time
+  # benchmark (bench/): peak memory through /usr/bin/time -v; a virtual X server for the start-up
+  # figures when no display is named
+  time xvfb
   # the working paper's tests read the PDF back: pdfinfo, pdftotext, pdffonts (and pdftoppm for
   # scripts/screenshots.sh)
   poppler-utils

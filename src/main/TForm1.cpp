@@ -98,8 +98,9 @@ void TForm1::HandBack()
     caller.post(m_commandLine.CallerMessage, m_commandLine.CallerParameter, m_endCode);
 }
 
-TxWizard* TForm1::Wizard() const
+TxWizard* TForm1::Wizard()
 {
+    BuildLaterPages();
     return m_ui->Wizard1;
 }
 
@@ -118,26 +119,16 @@ void TForm1::Warn(const QString& text)
 
 void TForm1::BuildControls()
 {
-    // Every page of every kind, in the wizard's order; FormCreate drops those the kind has no use for.
+    // The introduction only: it is what shows under the log-on. The other pages follow once the
+    // log-on is over (BuildLaterPages).
     TxWizard* wizard = m_ui->Wizard1;
     m_introPage = new WizardIntroPage;
     wizard->AddPage(QStringLiteral("page1"), m_introPage);
-    m_dataPage = new WizardDataPage;
-    connect(m_dataPage, &WizardDataPage::ChooseClicked, this, &TForm1::btnDataSentakuClick);
-    wizard->AddPage(QStringLiteral("page2"), m_dataPage);
-    m_conditionsPage = new WizardConditionsPage;
-    wizard->AddPage(QStringLiteral("page3"), m_conditionsPage);
-    wizard->AddPage(QStringLiteral("page10"), new WizardFormStylePage);
-    m_statementPage = new WizardStatementPage;
-    wizard->AddPage(QStringLiteral("page9"), m_statementPage);
-    m_filePage = new WizardFilePage;
-    wizard->AddPage(QStringLiteral("page4"), m_filePage);
-    m_summaryPage = new WizardSummaryPage;
-    connect(m_summaryPage, &WizardSummaryPage::SaveWorkingPaperClicked, this, &TForm1::SaveWorkingPaper);
-    wizard->AddPage(QStringLiteral("page5"), m_summaryPage);
 
     wizard->SetBackButton(m_ui->Button1);
     wizard->SetNextButton(m_ui->Button2);
+    // Every kind has pages after the introduction: the caption is "Next" although they are not built yet.
+    m_ui->Button2->setText(wizard->NextButtonCap());
     wizard->OnNextClicking = [this](QObject* sender, bool final, bool& allow) {
         Wizard1NextClicking(sender, final, allow);
     };
@@ -146,6 +137,41 @@ void TForm1::BuildControls()
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TForm1::btnCancelClick);
     setTabOrder(m_ui->Button1, m_ui->Button2);
     setTabOrder(m_ui->Button2, m_ui->btnCancel);
+}
+
+void TForm1::BuildLaterPages()
+{
+    if (m_laterPagesBuilt || !m_descriptor) {
+        return;
+    }
+    m_laterPagesBuilt = true;
+    // In the wizard's order, only those of the kind; the data and summary pages belong to every kind.
+    const QStringList pages = m_kind.Pages(m_commandLine.Launched);
+    TxWizard* wizard = m_ui->Wizard1;
+    m_dataPage = new WizardDataPage;
+    connect(m_dataPage, &WizardDataPage::ChooseClicked, this, &TForm1::btnDataSentakuClick);
+    wizard->AddPage(QStringLiteral("page2"), m_dataPage);
+    if (pages.contains(QStringLiteral("page3"))) {
+        m_conditionsPage = new WizardConditionsPage;
+        wizard->AddPage(QStringLiteral("page3"), m_conditionsPage);
+    }
+    if (pages.contains(QStringLiteral("page10"))) {
+        wizard->AddPage(QStringLiteral("page10"), new WizardFormStylePage);
+    }
+    if (pages.contains(QStringLiteral("page9"))) {
+        m_statementPage = new WizardStatementPage;
+        wizard->AddPage(QStringLiteral("page9"), m_statementPage);
+    }
+    if (pages.contains(QStringLiteral("page4"))) {
+        m_filePage = new WizardFilePage;
+        wizard->AddPage(QStringLiteral("page4"), m_filePage);
+        m_filePage->ShowTarget(m_descriptor->TargetProduct(),
+                               QFile::decodeName(QByteArray::fromStdString(m_descriptor->Run().ExportFile)));
+    }
+    m_summaryPage = new WizardSummaryPage;
+    connect(m_summaryPage, &WizardSummaryPage::SaveWorkingPaperClicked, this, &TForm1::SaveWorkingPaper);
+    wizard->AddPage(QStringLiteral("page5"), m_summaryPage);
+    ApplyKindSettings();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,8 +192,6 @@ bool TForm1::FormCreate(const TLinkKind& kind)
         if (m_commandLine.CallerWindow != 0) {
             m_callerDisabled = CallerWindowClient(std::to_string(m_commandLine.CallerWindow)).enable(false);
         }
-        // The caller has chosen the file.
-        m_ui->Wizard1->RemovePage(QStringLiteral("page4"));
     }
 
     m_descriptor = m_startup.PrepareDescriptor(m_commandLine.CallerParameter, m_commandLine.ExportFile, true, kind);
@@ -175,27 +199,10 @@ bool TForm1::FormCreate(const TLinkKind& kind)
         return false;
     }
     m_kind = LinkKindTraits::ForKind(m_descriptor->KindCode());
-    LayOutPages();
+    m_introPage->ShowProducts(FromCp932(m_descriptor->ProductName()), m_descriptor->TargetProduct(),
+                              m_commandLine.Launched);
     m_opener = std::make_unique<TDataSetOpener>(*m_descriptor, *xAnimeProgressDialog1, this);
     return true;
-}
-
-void TForm1::LayOutPages()
-{
-    const QStringList pages = m_kind.Pages(m_commandLine.Launched);
-    for (int i = m_ui->Wizard1->PageCount() - 1; i >= 0; --i) {
-        const QString name = m_ui->Wizard1->widget(i)->objectName();
-        if (!pages.contains(name)) {
-            m_ui->Wizard1->RemovePage(name);
-        }
-    }
-    const QString product = FromCp932(m_descriptor->ProductName());
-    const QString target = m_descriptor->TargetProduct();
-    m_introPage->ShowProducts(product, target, m_commandLine.Launched);
-    if (m_filePage) {
-        m_filePage->ShowTarget(target, QFile::decodeName(QByteArray::fromStdString(m_descriptor->Run().ExportFile)));
-    }
-    ApplyKindSettings();
 }
 
 void TForm1::ApplyKindSettings()
@@ -241,6 +248,8 @@ void TForm1::FormFirstShow()
         m_loggedOn = logon.Created() && logon.exec() == mrOk;
     }
     if (m_loggedOn) {
+        // Before the wizard takes any input: Next decides on the page count.
+        BuildLaterPages();
         if (fnGetSysDef()) {
             LoadEraTable(DM());
             Wizard1PageChanged();

@@ -33,9 +33,11 @@ class WizardSummaryPage;
 
 // The link wizard's main window: the wizard with its pages, the three buttons under it, the
 // opening of the chosen data set, the summary and the export run, the log-on at the first
-// showing and the close-down. Each page is a class of its own; the pages the link's kind
-// (LinkKindTraits) has no use for are dropped at creation. The end code goes back to a calling
-// program when the window is destroyed.
+// showing and the close-down. Each page is a class of its own. The introduction is built with
+// the window; the other pages, only those the link's kind (LinkKindTraits) uses, when the log-on
+// has succeeded (before the wizard takes input) or at the first call of Wizard(), so that the
+// log-on shows without waiting for them. The end code goes back to a calling program when the
+// window is destroyed.
 class TForm1 : public QDialog
 {
     Q_OBJECT
@@ -67,7 +69,8 @@ public:
     bool LoggedOn() const { return m_loggedOn; }
     bool DataConnected() const;
     THojinZeiGenkaDataExport* Descriptor() const { return m_descriptor.get(); }
-    TxWizard* Wizard() const;
+    // The wizard with all the pages of the kind (built here on the first call after FormCreate).
+    TxWizard* Wizard();
     const std::string& SystemDrive() const { return m_systemDrive; }
 
     // The handlers, public so that the owner and tests can call them as the controls do.
@@ -88,7 +91,7 @@ protected:
 
 private:
     void BuildControls();
-    void LayOutPages();
+    void BuildLaterPages();
     void ApplyKindSettings();
 
     void FormFirstShow();
@@ -123,13 +126,14 @@ private:
     int m_endCode = kFailed;
     bool m_loggedOn = false;
     bool m_shownOnce = false;
+    bool m_laterPagesBuilt = false;
     bool m_closingByProgram = false;
     bool m_closedDown = false;
     bool m_callerDisabled = false;
 
     TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
 
-    // The pages, owned by the wizard; those a kind drops are gone (null) after FormCreate.
+    // The pages, owned by the wizard; null until built, and those the kind does not use stay null.
     WizardIntroPage* m_introPage = nullptr;
     WizardDataPage* m_dataPage = nullptr;
     QPointer<WizardConditionsPage> m_conditionsPage;

@@ -11,11 +11,11 @@
 #include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
 #include "ui/JapaneseDesktop.h"
+#include "ui/ProgramIcon.h"
 #include "ui/QtInputService.h"
 #include "ui/QtMessageService.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         QApplication::setQuitOnLastWindowClosed(false);
         InstallJapaneseDesktop();
         // The installed icon (hicolor theme); nothing when the program runs from a build tree.
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("mirabos-rendo")));
+        QApplication::setWindowIcon(ProgramIcon(QStringLiteral("mirabos-rendo")));
         // Both install themselves for their lifetime.
         QtMessageService messages;
         QtInputService input;

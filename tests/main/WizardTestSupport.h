@@ -121,6 +121,8 @@ protected:
     template <class T>
     T* child(const char* name) const
     {
+        // Through the wizard, which builds its later pages on first need.
+        m_form->Wizard();
         T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;

@@ -442,7 +442,9 @@ run_first_show() {
     shown=$(sed -n 's/^shown //p' "$work/startup.err")
     [[ $shown == "$startup_title" ]] || fail "$1 ended without showing \"$startup_title\": $(cat "$work/startup.err")"
 }
-wizard_best= minimal_best= sentaku_text= sentaku_ms=
+wizard_best= minimal_best= before_wizard_best= sentaku_text= sentaku_ms=
+before_wizard=
+[[ -n ${BENCH_BASELINE:-} && -x $BENCH_BASELINE/src/main/mirabos-rendo ]] && before_wizard=$BENCH_BASELINE/src/main/mirabos-rendo
 if [[ $startup == 1 ]]; then
     note "start-up: the wizard and the smallest dialog program, $startup_runs runs each ($startup_where) ..."
     "$demo" --root "$work/startup" >"$work/demo-startup.txt" 2>&1 || fail "the start-up installation could not be built"
@@ -452,6 +454,10 @@ if [[ $startup == 1 ]]; then
         keep_best wizard_best "$elapsed"
         run_first_show "$minimal" "$startup_title"
         keep_best minimal_best "$elapsed"
+        if [[ -n $before_wizard ]]; then
+            run_first_show "$before_wizard"
+            keep_best before_wizard_best "$elapsed"
+        fi
     done
     stop_startup_display
     note "data selection with 9,999 slots ..."
@@ -515,6 +521,9 @@ if [[ $startup == 1 ]]; then
     printf '%-46s %9s\n' program "best ms"
     printf '%-46s %9s\n' "mirabos-rendo (log-on over the main window)" "$(milliseconds "$wizard_best")"
     printf '%-46s %9s\n' "export-minimal-dialog" "$(milliseconds "$minimal_best")"
+    if [[ -n $before_wizard ]]; then
+        printf '%-46s %9s\n' "mirabos-rendo of the earlier build" "$(milliseconds "$before_wizard_best")"
+    fi
     echo
     echo "data selection with 9,999 slots (data-sentaku-bench, best of 5)"
     echo "$sentaku_text"

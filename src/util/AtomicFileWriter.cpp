@@ -1,5 +1,7 @@
 #include "util/AtomicFileWriter.h"
 
+#include "util/WritebackFlusher.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

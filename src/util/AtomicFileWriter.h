@@ -1,7 +1,5 @@
 #pragma once
 
-#include "util/WritebackFlusher.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +7,8 @@
 #include <sys/types.h>
 
 namespace rendo {
+
+class WritebackFlusher;
 
 // The mode the new file gets. A new file (none at the target, or something other than a
 // plain file there) gets newMode: less the umask (and shaped by a default ACL) as the kernel

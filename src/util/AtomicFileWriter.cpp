@@ -1,5 +1,7 @@
 #include "util/AtomicFileWriter.h"
 
+#include "util/WritebackFlusher.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -20,9 +23,6 @@ namespace {
 
 constexpr std::size_t kRandomLength = 10;
 constexpr std::size_t kCopyBlock = 8 << 20;
-// Writeback is started for every step written, and the step two before is waited for, so that
-// few dirty pages are left for commit's fsync and their number stays bounded.
-constexpr std::uint64_t kWritebackStep = 4 << 20;
 
 std::string randomPart()
 {
@@ -66,13 +66,6 @@ bool isScratchName(const std::string& name)
 std::string inFolder(const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? folder : folder + "/") + name;
-}
-
-// Errors of sync_file_range that say only that this file system cannot start writeback early:
-// fsync then flushes everything.
-bool writebackUnsupported(int error)
-{
-    return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 // Errors of copy_file_range after which copying through memory still can.
@@ -120,6 +113,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target, FileModeRule rule)
 
 AtomicFileWriter::~AtomicFileWriter()
 {
+    stopFlusher();
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -168,6 +162,7 @@ bool AtomicFileWriter::openFolder()
 // Drops the scratch file and reports the step; the writer is spent.
 AtomicFileWriter::Result AtomicFileWriter::fail(Step step, int error)
 {
+    stopFlusher();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -244,30 +239,32 @@ AtomicFileWriter::Result AtomicFileWriter::write(std::string_view bytes)
         return fail(Step::Write, errno);
     }
     m_written += bytes.size();
-    return startWriteback();
+    return afterWrite();
 }
 
-AtomicFileWriter::Result AtomicFileWriter::startWriteback()
+// Hands the new length to the flusher, starting it once the file passes its first step, and
+// fails with the flusher's failure as soon as it is seen.
+AtomicFileWriter::Result AtomicFileWriter::afterWrite()
 {
-    while (!m_writebackUnsupported && m_written - m_writebackStarted >= kWritebackStep) {
-        const auto start = static_cast<off_t>(m_writebackStarted);
-        const auto step = static_cast<off_t>(kWritebackStep);
-        int rc = ::sync_file_range(m_fd, start, step, SYNC_FILE_RANGE_WRITE);
-        if (rc == 0 && m_writebackStarted >= 2 * kWritebackStep) {
-            // A failed writeback seen by this wait is not seen again by fsync, so it fails here.
-            rc = ::sync_file_range(m_fd, start - 2 * step, step,
-                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    if (m_flusher) {
+        m_flusher->written(m_written);
+        if (const int err = m_flusher->error(); err != 0) {
+            return fail(Step::Flush, err);
         }
-        if (rc != 0 && errno != EINTR) {
-            if (!writebackUnsupported(errno)) {
-                return fail(Step::Flush, errno);
-            }
-            m_writebackUnsupported = true; // fsync flushes all
-            return {};
+    } else if (!m_flusherUnavailable && m_written >= WritebackFlusher::kStep) {
+        try {
+            m_flusher = std::make_unique<WritebackFlusher>(m_fd, m_written);
+        } catch (const std::system_error&) {
+            m_flusherUnavailable = true; // commit's fsync then flushes everything
         }
-        m_writebackStarted += kWritebackStep;
     }
     return {};
+}
+
+// Joins the flusher, so that the descriptor may be closed.
+void AtomicFileWriter::stopFlusher()
+{
+    m_flusher.reset();
 }
 
 AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t size)
@@ -310,7 +307,7 @@ AtomicFileWriter::Result AtomicFileWriter::copyFrom(int source, std::uint64_t si
             offset += n;
             m_written += static_cast<std::uint64_t>(n);
         }
-        if (const Result result = startWriteback(); !result.ok()) {
+        if (const Result result = afterWrite(); !result.ok()) {
             return result;
         }
     }
@@ -322,11 +319,18 @@ AtomicFileWriter::Result AtomicFileWriter::commit()
     if (m_fd < 0) {
         return {Step::Close, EBADF};
     }
+    // What the flusher saw failing is not reported again to the fsync below: it is the flush's
+    // failure.
+    const int flushError = m_flusher ? m_flusher->finish() : 0;
+    stopFlusher();
     if (m_group != static_cast<gid_t>(-1) && ::fchown(m_fd, static_cast<uid_t>(-1), m_group) != 0) {
         // Keeping the old file's group is a courtesy; a user outside that group cannot.
     }
     if (::fchmod(m_fd, m_finalMode) != 0) {
         return fail(Step::SetMode, errno);
+    }
+    if (flushError != 0) {
+        return fail(Step::Flush, flushError);
     }
     if (::fsync(m_fd) != 0) {
         return fail(Step::Flush, errno);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 namespace rendo {
+
+class WritebackFlusher;
 
 // The mode the new file gets. A new file (none at the target, or something other than a
 // plain file there) gets newMode: less the umask (and shaped by a default ACL) as the kernel
@@ -72,16 +75,17 @@ public:
 
     // Looks at the target and makes the scratch file; once only.
     Result open();
-    // Appends to the scratch file, starting writeback every few MB and waiting for the part
-    // written two steps before, so that commit's flush finds little left however large the
-    // file. A writeback the disk failed is a failure (Flush) here.
+    // Appends to the scratch file. Past the first flushing step a WritebackFlusher makes what
+    // is written durable as the file grows, so that commit's flush finds little left however
+    // large the file; a file smaller than a step is flushed by commit alone. A flush the disk
+    // failed is a failure (Flush) here or at commit, never lost.
     Result write(std::string_view bytes);
     // Appends the first size bytes of source (read from offset 0, its own offset untouched):
-    // in the kernel where the file systems allow, starting writeback as it goes, so that the
-    // final flush waits for the last blocks only. A source shorter than size is a failure.
+    // in the kernel where the file systems allow, flushed as it goes as write() is. A source
+    // shorter than size is a failure.
     Result copyFrom(int source, std::uint64_t size);
-    // Sets the mode, flushes, closes, renames and flushes the folder. After any outcome the
-    // writer is spent.
+    // Waits for the flushing thread, sets the mode, flushes, closes, renames and flushes the
+    // folder. After any outcome the writer is spent.
     Result commit();
 
     // The scratch file's descriptor while open (-1 otherwise), for what only a descriptor does.
@@ -107,7 +111,8 @@ public:
 private:
     Result fail(Step step, int error);
     Result finishFolder();
-    Result startWriteback();
+    Result afterWrite();
+    void stopFlusher();
     bool openFolder();
     void closeFolder();
     void dropScratch();
@@ -120,11 +125,12 @@ private:
     std::string m_scratchName;
     std::string m_scratchBase; // its name in m_folder
     int m_fd = -1;
-    int m_folderFd = -1;                  // m_folder, while the writer works
-    bool m_folderUnreadable = false;      // held without reading rights: it cannot be flushed
-    std::uint64_t m_written = 0;          // bytes in the scratch file
-    std::uint64_t m_writebackStarted = 0; // of them, those whose writeback has been started
-    bool m_writebackUnsupported = false;
+    int m_folderFd = -1;             // m_folder, while the writer works
+    bool m_folderUnreadable = false; // held without reading rights: it cannot be flushed
+    std::uint64_t m_written = 0;     // bytes in the scratch file
+    // Flushes the scratch file as it grows; from the first step written until commit or failure.
+    std::unique_ptr<WritebackFlusher> m_flusher;
+    bool m_flusherUnavailable = false; // no thread could be started: commit flushes all
     mode_t m_finalMode = 0;
     gid_t m_group = static_cast<gid_t>(-1);
     bool m_opened = false;

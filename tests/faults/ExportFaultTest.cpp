@@ -183,12 +183,15 @@ TEST_F(ExportFaultTest, ADiskFailingPartWayThroughALargeFileLeavesTheEarlierFile
     const std::string complete = ReadBytes(m_out);
     ASSERT_GT(complete.size(), std::size_t{16} << 20) << "too small to be written part by part";
 
-    // The writes of a megabyte each: the first, one in the middle, one near the end.
-    for (const Fault& fault : {Fault{"write", m_outDir, 0, false, "ENOSPC"}, Fault{"write", m_outDir, 7, false, "EIO"},
-                               Fault{"write", m_outDir, 14, false, "ENOSPC"}}) {
+    // The writes of a megabyte each: the first, one in the middle, one near the end; and the
+    // first flush of the scratch file, made while it is written unless the file was done first.
+    for (const Fault& fault :
+         {Fault{"write", m_outDir, 0, false, "ENOSPC"}, Fault{"write", m_outDir, 7, false, "EIO"},
+          Fault{"write", m_outDir, 14, false, "ENOSPC"}, Fault{"fsync", "slot1.xml.rendo-tmp.", 0, false, "EIO"}}) {
         writeEarlierFile();
         const RunResult failed = run(&fault);
-        const std::string what = std::string(fault.errnoName) + " after " + std::to_string(fault.after) + " writes";
+        const std::string what =
+            std::string(fault.errnoName) + " after " + std::to_string(fault.after) + " calls of " + fault.call;
         EXPECT_EQ(failed.exitCode, 2) << what << ": " << failed.err.toStdString();
         EXPECT_TRUE(failed.err.contains(QString::fromStdString(m_out))) << what << ": " << failed.err.toStdString();
         EXPECT_EQ(ReadBytes(m_out), kEarlier) << what;

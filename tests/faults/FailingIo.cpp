@@ -10,7 +10,8 @@
  *   RENDO_FAIL_ERRNO  ENOSPC (default) | EIO
  *   RENDO_FAIL_ALL    1: every counted call after the n-th fails too, not only one
  *
- * Without RENDO_FAIL_CALL nothing changes. A failed write writes nothing.
+ * Without RENDO_FAIL_CALL nothing changes. A failed write writes nothing. fsync stands for
+ * fdatasync too: both flush a file, and they count as one kind.
  */
 #include <atomic>
 #include <dlfcn.h>

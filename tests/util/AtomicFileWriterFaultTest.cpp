@@ -34,13 +34,17 @@ struct Outcome
     int error = -1;
 };
 
-Outcome runProbe(const std::string& target, const char* call, int after, const QString& failingPath)
+Outcome runProbe(const std::string& target, const char* call, int after, const QString& failingPath, int megabytes = 0)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     AddFailingIo(env, RENDO_FAILING_IO, {call, failingPath, after, "EIO"});
     QProcess probe;
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(RENDO_ATOMIC_WRITE_PROBE), {QString::fromStdString(target), QStringLiteral("new")});
+    QStringList arguments{QString::fromStdString(target), QStringLiteral("new")};
+    if (megabytes > 0) {
+        arguments << QString::number(megabytes);
+    }
+    probe.start(QStringLiteral(RENDO_ATOMIC_WRITE_PROBE), arguments);
     Outcome outcome;
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
         ADD_FAILURE() << "the probe did not run: " << probe.readAllStandardError().toStdString();
@@ -51,6 +55,15 @@ Outcome runProbe(const std::string& target, const char* call, int after, const Q
         outcome = {fields[0].toInt(), fields[1].toInt()};
     }
     return outcome;
+}
+
+std::vector<std::string> namesIn(const QTemporaryDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path().toStdString())) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
 }
 
 TEST(AtomicFileWriterFaultTest, EachFailingStepLeavesTheEarlierFileOrTheWholeNewOne)
@@ -77,11 +90,30 @@ TEST(AtomicFileWriterFaultTest, EachFailingStepLeavesTheEarlierFileOrTheWholeNew
         EXPECT_EQ(outcome.step, static_cast<int>(c.step)) << what;
         EXPECT_EQ(outcome.error, EIO) << what;
         EXPECT_EQ(readBytes(target), c.replaced ? "new" : "earlier") << what;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.path().toStdString())) {
-            names.push_back(entry.path().filename().string());
-        }
-        EXPECT_EQ(names, std::vector<std::string>{"target.ini"}) << what;
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"target.ini"}) << what;
+    }
+}
+
+// A large file is flushed by a thread while it is written. The first flush of the scratch file
+// fails: the thread's, unless the file was done before it began. The kernel reports a failed
+// writeback once, so the final fsync would pass: the save must fail all the same.
+TEST(AtomicFileWriterFaultTest, AFlushFailingWhileALargeFileIsWrittenFailsTheSave)
+{
+    for (const int megabytes : {0, 64}) {
+        QTemporaryDir dir;
+        const std::string target = dir.path().toStdString() + "/large.xml";
+        std::ofstream(target, std::ios::binary) << "earlier";
+        const std::string what = std::to_string(megabytes) + " MB";
+
+        const Outcome outcome = runProbe(target, "fsync", 0, QStringLiteral(".rendo-tmp."), megabytes);
+        EXPECT_EQ(outcome.step, static_cast<int>(Step::Flush)) << what;
+        EXPECT_EQ(outcome.error, EIO) << what;
+        EXPECT_EQ(readBytes(target), "earlier") << what;
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"large.xml"}) << what;
+
+        const Outcome whole = runProbe(target, "fsync", 1000, dir.path(), megabytes);
+        EXPECT_EQ(whole.step, static_cast<int>(Step::Done)) << what;
+        EXPECT_EQ(fs::file_size(target), 3u + (static_cast<std::uintmax_t>(megabytes) << 20)) << what;
     }
 }
 

@@ -180,6 +180,43 @@ TEST_F(AtomicFileWriterTest, CopyFromTakesExactlyTheGivenBytes)
     ::close(source);
 }
 
+// A file past several flushing steps, written as the export writes it or copied, comes out
+// whole; a writer dropped while its flusher runs (an export cancelled) leaves the earlier file
+// and nothing else.
+TEST_F(AtomicFileWriterTest, ALargeFileFlushedAsItGrowsIsWholeOrAbsent)
+{
+    std::string piece(1 << 20, 'a');
+    std::string big;
+    for (int i = 0; i < 40; ++i) {
+        piece[static_cast<std::size_t>(i) * 997] = static_cast<char>('b' + i % 20);
+        big += piece;
+    }
+    const std::string target = pathOf("large.xml");
+    writeBytes(target, "earlier");
+    {
+        AtomicFileWriter writer(target, FileModeRule::keepOrCreate());
+        ASSERT_TRUE(writer.open().ok());
+        for (std::size_t at = 0; at < big.size(); at += piece.size()) {
+            ASSERT_TRUE(writer.write(std::string_view(big).substr(at, piece.size())).ok());
+        }
+        EXPECT_EQ(readBytes(target), "earlier");
+    }
+    EXPECT_EQ(readBytes(target), "earlier");
+    EXPECT_EQ(entries(), std::vector<std::string>{"large.xml"});
+
+    EXPECT_TRUE(replace(target, FileModeRule::keepOrCreate(), big).ok());
+    EXPECT_TRUE(readBytes(target) == big);
+    const int source = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    AtomicFileWriter copy(pathOf("copy.xml"), FileModeRule::keepOrCreate());
+    ASSERT_TRUE(copy.open().ok());
+    ASSERT_TRUE(copy.copyFrom(source, big.size()).ok());
+    ASSERT_TRUE(copy.commit().ok());
+    ::close(source);
+    EXPECT_TRUE(readBytes(pathOf("copy.xml")) == big);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"copy.xml", "large.xml"}));
+}
+
 // Abandoned scratch files of any target in the folder go (a run killed while writing one
 // name leaves it for a run writing another); one being written now stays, and so do names
 // without the scratch marker (a user's hidden file of the look ".NAME." and ten characters

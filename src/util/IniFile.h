@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -42,6 +43,12 @@ public:
 
     const std::string& path() const { return m_path; }
     bool fileExists() const;
+
+    // Reads the file once, now, and answers every later read of this object from that copy (an
+    // unreadable file as such, its error kept), until a write of this object drops the copy. For a
+    // record loaded key by key at one moment, so that the file is opened once rather than once per
+    // key, and every key comes from the same state of the file.
+    void holdContent();
 
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // The decimal integer of the value ("0x" hex accepted, with an optional sign), defaultValue
@@ -94,7 +101,11 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    struct Held;
+    std::shared_ptr<const Held> content() const;
+
     std::string m_path;
+    std::shared_ptr<const Held> m_held;
     mode_t m_createMode = 0666;
     bool m_followLinks = true;
     mutable QString m_error;

@@ -718,7 +718,10 @@ bool IniFile::edit(const std::vector<Change>& changes)
             break;
         }
     }
-    if (changed && !replaceFile(m_path, doc.serialize(), m_createMode, m_followLinks, m_error)) {
+    // A value written as it stands alters nothing: the file is left as it is, not replaced by its copy.
+    const std::string serialized = changed ? doc.serialize() : std::string();
+    if (changed && (read != ReadResult::Ok || serialized != content) &&
+        !replaceFile(m_path, serialized, m_createMode, m_followLinks, m_error)) {
         return false;
     }
     m_error = refused;

@@ -84,7 +84,8 @@ public:
     // (errorString() tells why; the keys that were not refused are written all the same).
     // A missing file is created (its folder must exist); an existing file keeps its mode.
     // Changes in order, in one replacement of the file. A file that no change alters (a
-    // removal of what is not there) is not touched, nor made when missing.
+    // removal of what is not there, a value written as it stands) is not touched, nor made
+    // when missing.
     bool edit(const std::vector<Change>& changes);
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, long long value);

@@ -230,6 +230,29 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByteOfTheFile)
               "\xEF\xBB\xBF; header\n[A]\nX=9\r\nnew=n\r\njunk\n\n; about B\n[B]\r\ny=2\r\nz=3\r\n\r\n[C]\r\nk=v\r\n");
 }
 
+// Writing a value as the file already holds it alters nothing: the file is not replaced (the same
+// file stays, untouched); another value replaces it.
+TEST_F(IniFileTest, AValueWrittenAsItStandsLeavesTheFileUntouched)
+{
+    const std::string path = pathOf("same.ini");
+    writeBytes(path, "[S]\r\nk=v\r\nn=1\r\n");
+    const auto inode = [&path] {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t before = inode();
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeValues({{"S", {{"k", "v"}, {"n", "1"}}}})) << ini.errorString().toStdString();
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\nn=1\r\n");
+    ASSERT_TRUE(ini.writeInteger("S", "n", 2));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\nn=2\r\n");
+}
+
 TEST_F(IniFileTest, NewKeyGoesIntoTheFirstOfDuplicateSections)
 {
     const std::string path = pathOf("dup.ini");

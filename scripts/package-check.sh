@@ -59,6 +59,7 @@ expected_desktop=$(
   cat <<EOF | sort
 -rw-r--r-- root/root ./usr/lib/mirabos-rendo/AppInfo.ini
 -rw-r--r-- root/root ./usr/lib/mirabos-rendo/modules/librendo_clip.so
+-rw-r--r-- root/root ./usr/lib/mirabos-rendo/modules/librendo_report.so
 -rw-r--r-- root/root ./usr/lib/mirabos-rendo/progress.avi
 -rw-r--r-- root/root ./usr/share/applications/mirabos-rendo.desktop
 -rw-r--r-- root/root ./usr/share/doc/mirabos-rendo/changelog.gz
@@ -150,14 +151,18 @@ ok demo "sample installation in $sample_root"
 out_file=$work/export/first.xml
 mkdir -p "$(dirname "$out_file")"
 if ! env -u FIREBIRD_LOCK MBRENDO_ROOT="$sample_root" MBRENDO_PASSWORD="$password" \
-  "$bin/mirabos-rendo-export" --operator 10 --rec 1 --out "$out_file" >"$work/export.log" 2>&1; then
+  "$bin/mirabos-rendo-export" --operator 10 --rec 1 --out "$out_file" --report "$work/export/first.pdf" \
+  >"$work/export.log" 2>&1; then
   fail export "the unpacked mirabos-rendo-export failed" "$work/export.log"
 fi
 [ -s "$out_file" ] || fail export "no file $out_file" "$work/export.log"
+# The working paper comes from the module the exporter loads for --report.
+[ "$(head -c 5 "$work/export/first.pdf" 2>/dev/null)" = "%PDF-" ] ||
+  fail export "no working paper $work/export/first.pdf" "$work/export.log"
 declaration='<?xml version="1.0" encoding="Shift_JIS"'
 [ "$(head -c ${#declaration} "$out_file")" = "$declaration" ] ||
   fail export "$out_file does not start with $declaration: $(head -c 80 "$out_file" | tr -d '\0')"
-ok export "$(wc -c <"$out_file") bytes of Shift_JIS XML from the sample's slot 1"
+ok export "$(wc -c <"$out_file") bytes of Shift_JIS XML and the working paper from the sample's slot 1"
 
 desktop_entry=$root/usr/share/applications/mirabos-rendo.desktop
 desktop-file-validate "$desktop_entry" >"$work/desktop.log" 2>&1 || fail desktop "desktop-file-validate" "$work/desktop.log"

@@ -539,6 +539,7 @@ int TDataInfomation::readFromFile(const std::string& host, const std::string& pa
 
     IniFile ini(iniPath);
     ini.setFollowLinks(false);
+    ini.holdContent();
     const SectionValues sts(ini, kDataSts);
     rec.Status = sts.number<std::uint8_t>("STATUS", 1);
     rec.OpCode = sts.number<std::int32_t>("OPCODE", 0);

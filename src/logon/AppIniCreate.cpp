@@ -91,7 +91,8 @@ bool TAppIniSettings::ReadConnectionSection(int mode)
     if (!Readable(m_path)) {
         return false;
     }
-    const IniFile file(m_path);
+    IniFile file(m_path);
+    file.holdContent();
     const char* section = SectionOf(mode);
     TSharedSettings& shared = Shared();
     shared.DatabaseHost = file.readString(section, "HOSTNAME", "");

@@ -3,7 +3,8 @@
 #include "data/DataSetChecks.h"
 #include "data/DbErrorLog.h"
 #include "data/TDM.h"
-#include "ui/SyoriRegistry.h"
+
+#include <utility>
 
 namespace rendo {
 
@@ -31,9 +32,9 @@ void FrameworkHooks::RemoveDataCheck()
     }
 }
 
-void FrameworkHooks::InstallWindowHooks()
+void FrameworkHooks::InstallWindowHooks(SyoriLauncherFn launcher)
 {
-    SetSyoriKidouHook(SyoriKidouHook);
+    SetSyoriKidouHook(std::move(launcher));
     SetHostQueryHook([](int, const QString&) { return 0; });
     SetDbTerminateHook([this] { emit FatalDatabaseError(); });
     m_windowHooks = true;

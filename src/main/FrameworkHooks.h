@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SyoriHooks.h"
+
 #include <QObject>
 
 namespace rendo {
@@ -23,9 +25,10 @@ public:
     // The damage check of a chosen data set, while the data module exists.
     void InstallDataCheck();
     void RemoveDataCheck();
-    // The process launcher, the host query (every question answered 0) and the fatal database error's
-    // report as FatalDatabaseError.
-    void InstallWindowHooks();
+    // The process launcher (the window's: SyoriKidouHook of the process registry), the host query (every
+    // question answered 0) and the fatal database error's report as FatalDatabaseError. The launcher is
+    // the window's to give, so that a program without windows holds none of the registry's widget code.
+    void InstallWindowHooks(SyoriLauncherFn launcher);
 
 signals:
     // A lost server or a damaged engine: the program ends once the event under way is over.

@@ -7,6 +7,7 @@
 #include "HeadlessMessageService.h"
 #include "ProgramStartup.h"
 #include "TerminationSignals.h"
+#include "WorkingPaperModule.h"
 #include "data/DataSetChecks.h"
 #include "data/DataSetHolderLock.h"
 #include "data/DbErrorLog.h"
@@ -24,7 +25,6 @@
 #include "logon/AppIniCreate.h"
 #include "logon/TLogon.h"
 #include "report/TWorkingPaperHeader.h"
-#include "report/WorkingPaper.h"
 #include "selection/DataFolderChecks.h"
 #include "selection/DataListTables.h"
 #include "selection/TDataSentakuListCtl.h"
@@ -169,9 +169,11 @@ std::string ExportFileName(int rec, const std::string& dataCode)
 }
 
 HeadlessExport::HeadlessExport(std::string programPath, ExportOptions options, QString operatorPassword,
-                               std::optional<QString> dataPassword, HeadlessMessageService& messages)
+                               std::optional<QString> dataPassword, HeadlessMessageService& messages,
+                               WorkingPaperModule* paper)
     : m_programPath(std::move(programPath)), m_options(std::move(options)),
-      m_operatorPassword(std::move(operatorPassword)), m_dataPassword(std::move(dataPassword)), m_messages(messages)
+      m_operatorPassword(std::move(operatorPassword)), m_dataPassword(std::move(dataPassword)), m_messages(messages),
+      m_paper(paper)
 {
 }
 
@@ -525,7 +527,7 @@ HeadlessExport::Outcome HeadlessExport::writeReport()
     const QString path = QString::fromLocal8Bit(m_options.ReportFile.c_str());
     QString error;
     const bool written =
-        WriteWorkingPaper(*review, TWorkingPaperHeader::FromAccInfo(), path, error, ShowPageProgress, stop);
+        m_paper && m_paper->Write(*review, TWorkingPaperHeader::FromAccInfo(), path, error, ShowPageProgress, stop);
     m_messages.setExportRunning(false);
     if (!written) {
         if (stop()) {

@@ -16,6 +16,7 @@ class HeadlessMessageService;
 class ProgramStartup;
 class StartupGuard;
 class THojinZeiGenkaDataExport;
+class WorkingPaperModule;
 struct TDataListRec;
 
 // The wizard's road without windows: guard, environment, log-on, operator settings, the
@@ -23,8 +24,10 @@ struct TDataListRec;
 class HeadlessExport
 {
 public:
+    // paper writes the working paper of --report (started); the run needs it only then.
     HeadlessExport(std::string programPath, ExportOptions options, QString operatorPassword,
-                   std::optional<QString> dataPassword, HeadlessMessageService& messages);
+                   std::optional<QString> dataPassword, HeadlessMessageService& messages,
+                   WorkingPaperModule* paper = nullptr);
     ~HeadlessExport();
     HeadlessExport(const HeadlessExport&) = delete;
     HeadlessExport& operator=(const HeadlessExport&) = delete;
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<ProgramStartup> m_startup;
     std::unique_ptr<THojinZeiGenkaDataExport> m_descriptor;
     HeadlessMessageService& m_messages;
+    WorkingPaperModule* m_paper;
     std::unique_ptr<FixedAnswerInputService> m_input;
     bool m_loggedOn = false;
     bool m_dataSetOpen = false;

@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
@@ -102,23 +103,70 @@ std::string ExistingFolderOf(std::string path)
     return path;
 }
 
-bool HasFont(const char* family)
+// The fonts' library, opened only by the check of the fonts: the exporter's other runs do not load it
+// (nor FreeType, expat and PNG with it). Not closed: fontconfig keeps its configuration for the process.
+class Fontconfig
 {
-    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, static_cast<char*>(nullptr));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
-    FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-    const bool found = fonts && fonts->nfont > 0;
-    if (fonts) {
-        FcFontSetDestroy(fonts);
+public:
+    Fontconfig()
+    {
+        m_library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (m_library) {
+            m_init = reinterpret_cast<decltype(m_init)>(::dlsym(m_library, "FcInit"));
+            m_patternCreate = reinterpret_cast<decltype(m_patternCreate)>(::dlsym(m_library, "FcPatternCreate"));
+            m_patternAddString =
+                reinterpret_cast<decltype(m_patternAddString)>(::dlsym(m_library, "FcPatternAddString"));
+            m_patternDestroy = reinterpret_cast<decltype(m_patternDestroy)>(::dlsym(m_library, "FcPatternDestroy"));
+            m_objectSetCreate = reinterpret_cast<decltype(m_objectSetCreate)>(::dlsym(m_library, "FcObjectSetCreate"));
+            m_objectSetAdd = reinterpret_cast<decltype(m_objectSetAdd)>(::dlsym(m_library, "FcObjectSetAdd"));
+            m_objectSetDestroy =
+                reinterpret_cast<decltype(m_objectSetDestroy)>(::dlsym(m_library, "FcObjectSetDestroy"));
+            m_fontList = reinterpret_cast<decltype(m_fontList)>(::dlsym(m_library, "FcFontList"));
+            m_fontSetDestroy = reinterpret_cast<decltype(m_fontSetDestroy)>(::dlsym(m_library, "FcFontSetDestroy"));
+        }
     }
-    if (objects) {
-        FcObjectSetDestroy(objects);
+
+    // The library is there, offers what the check calls and reads its configuration.
+    bool init() const
+    {
+        return m_init && m_patternCreate && m_patternAddString && m_patternDestroy && m_objectSetCreate &&
+               m_objectSetAdd && m_objectSetDestroy && m_fontList && m_fontSetDestroy && m_init();
     }
-    if (pattern) {
-        FcPatternDestroy(pattern);
+
+    // Only after init().
+    bool hasFont(const char* family) const
+    {
+        FcPattern* pattern = m_patternCreate();
+        FcObjectSet* objects = m_objectSetCreate();
+        const bool built = pattern && objects &&
+                           m_patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family)) &&
+                           m_objectSetAdd(objects, FC_FAMILY);
+        FcFontSet* fonts = built ? m_fontList(nullptr, pattern, objects) : nullptr;
+        const bool found = fonts && fonts->nfont > 0;
+        if (fonts) {
+            m_fontSetDestroy(fonts);
+        }
+        if (objects) {
+            m_objectSetDestroy(objects);
+        }
+        if (pattern) {
+            m_patternDestroy(pattern);
+        }
+        return found;
     }
-    return found;
-}
+
+private:
+    void* m_library = nullptr;
+    decltype(&FcInit) m_init = nullptr;
+    decltype(&FcPatternCreate) m_patternCreate = nullptr;
+    decltype(&FcPatternAddString) m_patternAddString = nullptr;
+    decltype(&FcPatternDestroy) m_patternDestroy = nullptr;
+    decltype(&FcObjectSetCreate) m_objectSetCreate = nullptr;
+    decltype(&FcObjectSetAdd) m_objectSetAdd = nullptr;
+    decltype(&FcObjectSetDestroy) m_objectSetDestroy = nullptr;
+    decltype(&FcFontList) m_fontList = nullptr;
+    decltype(&FcFontSetDestroy) m_fontSetDestroy = nullptr;
+};
 
 // Whether a program holds a lock on the file (our holder lock, or the engine's on a database it
 // has open), looked at with an instant's lock of our own that is let go at once.
@@ -366,12 +414,13 @@ CheckLine InstallationCheck::tempFolder()
 CheckLine InstallationCheck::fonts()
 {
     const QString subject = QStringLiteral("フォント");
-    if (!FcInit()) {
+    const Fontconfig fontconfig;
+    if (!fontconfig.init()) {
         return Ng(subject, QStringLiteral("フォントの設定(fontconfig)を読めません。"));
     }
     QStringList missing;
     for (const char* family : {"IPAGothic", "IPAPGothic"}) {
-        if (!HasFont(family)) {
+        if (!fontconfig.hasFont(family)) {
             missing << QString::fromLatin1(family);
         }
     }

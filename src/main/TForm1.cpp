@@ -35,6 +35,7 @@
 #include "shell/DataSetOpening.h"
 #include "ui/DialogFont.h"
 #include "ui/ProgressRunner.h"
+#include "ui/SyoriRegistry.h"
 #include "ui/TxAnimeProgressDialog.h"
 #include "ui/TxWizard.h"
 #include "util/Cp932.h"
@@ -179,7 +180,7 @@ void TForm1::BuildLaterPages()
 
 bool TForm1::FormCreate(const TLinkKind& kind)
 {
-    m_startup.Hooks().InstallWindowHooks();
+    m_startup.Hooks().InstallWindowHooks(SyoriKidouHook);
     // A lost server or a damaged engine ends the program once the event under way is over;
     // the report may come from the worker thread.
     connect(&m_startup.Hooks(), &FrameworkHooks::FatalDatabaseError, this, &TForm1::EndAfterFatalError,

@@ -8,11 +8,12 @@
 #include "ProgramVersion.h"
 #include "TEndCode.h"
 #include "TerminationSignals.h"
+#include "WorkingPaperModule.h"
 #include "data/firebird/FbEnvironment.h"
 #include "platform/MachineLayout.h"
 #include "platform/SystemFolders.h"
+#include "util/MessageService.h"
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,21 +62,25 @@ std::optional<QString> OperatorPassword(bool fromStdin)
 void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The working paper draws with Qt's fonts, which need a GUI application object: made for --report
-// only, on the offscreen platform (the exporter has no windows), so every other run is as before.
-std::unique_ptr<QGuiApplication> ApplicationForFonts(const rendo::ExportOptions& options)
+// only, by the paper's module, on the offscreen platform (the exporter has no windows), so every other
+// run neither loads Qt's GUI libraries nor makes the object.
+std::unique_ptr<rendo::WorkingPaperModule> PaperModuleFor(const rendo::ExportOptions& options, bool& usable)
 {
+    usable = true;
     if (options.ReportFile.empty()) {
         return nullptr;
     }
-    static int argc = 3;
-    static char name[] = "mirabos-rendo-export";
-    static char platformOption[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformOption, platform, nullptr};
     qInstallMessageHandler(DropQtMessages);
     // So that Qt finds a runtime folder of the user's and makes none of its own in /tmp.
     rendo::MachineLayout::provideRuntimeFolder();
-    return std::make_unique<QGuiApplication>(argc, argv);
+    auto module = std::make_unique<rendo::WorkingPaperModule>(
+        rendo::WorkingPaperModule::FileFor(rendo::ProgramFolder() + "/mirabos-rendo-export"));
+    QString error;
+    if (!module->Start(error)) {
+        rendo::ShowMessage(rendo::MessageKind::Error, error);
+        usable = false;
+    }
+    return module;
 }
 
 int Run(int argc, char** argv)
@@ -108,10 +113,16 @@ int Run(int argc, char** argv)
         }
     }
 
-    const std::unique_ptr<QGuiApplication> application = ApplicationForFonts(options);
+    bool paperUsable = true;
+    const std::unique_ptr<WorkingPaperModule> paper = PaperModuleFor(options, paperUsable);
+    if (!paperUsable) {
+        MessageService::install(nullptr);
+        return TEndCode::Failed;
+    }
     int status = TEndCode::Failed;
     {
-        HeadlessExport job(ProgramFolder() + "/mirabos-rendo-export", options, *password, dataPassword, messages);
+        HeadlessExport job(ProgramFolder() + "/mirabos-rendo-export", options, *password, dataPassword, messages,
+                           paper.get());
         status = job.run();
     }
     FbEnvironment::shutdown();

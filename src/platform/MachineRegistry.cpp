@@ -62,7 +62,8 @@ bool MachineRegistry::readString(std::string_view keyPath, std::string_view valu
     if (key.empty()) {
         return false; // the root holds no values
     }
-    const IniFile ini(m_file);
+    IniFile ini(m_file);
+    ini.holdContent();
     // "[A]" and "[a\]" are the same key: look through every spelling in file order.
     for (const std::string& section : ini.sectionNames()) {
         const std::vector<std::string_view> names = splitKeyPath(section);

@@ -83,8 +83,11 @@ std::string ParentFolder(const std::string& folder)
 }
 
 // Section "LOCAL" into the shared settings; an absent key gives an empty value.
-void TakeLocalSection(const IniFile& file)
+// The section read at one moment: the file opened once for all its keys.
+void TakeLocalSection(const std::string& path)
 {
+    IniFile file(path);
+    file.holdContent();
     TSharedSettings& shared = Shared();
     shared.DatabaseHost = file.readString("LOCAL", "HOSTNAME", "");
     shared.HostedDesktop = UpperSettingText(file.readString("LOCAL", "GOGLOBAL", "")) == "YES";
@@ -256,7 +259,7 @@ bool AppEnvironment::RunPhaseB(QString& failureMessage)
             failureMessage = InitialSettingsMissingMessage();
             return false;
         }
-        TakeLocalSection(file);
+        TakeLocalSection(path);
 
         shared.DatabaseHost.clear();
         shared.GroupId = 10000;

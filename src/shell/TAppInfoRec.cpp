@@ -65,7 +65,8 @@ int ReadAppInfo(const std::string& programPath, TAppInfoRec& rec)
         return kAppInfoUnreadable;
     }
 
-    const IniFile file(path);
+    IniFile file(path);
+    file.holdContent();
     auto text = [&file](const char* section, const char* key) { return file.readString(section, key, ""); };
     TAppInfoRec read;
     read.OEM = text("Application", "OEM");

@@ -27,18 +27,6 @@ std::vector<SyoriClass>& Registry()
     return registry;
 }
 
-SyoriLauncherFn& KidouHook()
-{
-    static SyoriLauncherFn hook;
-    return hook;
-}
-
-HostQueryHookFn& HostHook()
-{
-    static HostQueryHookFn hook;
-    return hook;
-}
-
 bool LaunchInProgress()
 {
     const QCursor* cursor = QApplication::overrideCursor();
@@ -134,29 +122,6 @@ int SyoriKidouHook(const QString& name, int mode, const QString& parameterText)
         instance.release();
     }
     return result;
-}
-
-void SetSyoriKidouHook(SyoriLauncherFn hook)
-{
-    KidouHook() = std::move(hook);
-}
-
-void SetHostQueryHook(HostQueryHookFn hook)
-{
-    HostHook() = std::move(hook);
-}
-
-int StartSyori(const QString& name, int mode, const QString& parameterText)
-{
-    // A copy: the process may clear or replace the hook while it runs.
-    const SyoriLauncherFn hook = KidouHook();
-    return hook ? hook(name, mode, parameterText) : -1;
-}
-
-int QueryHost(int queryCode, const QString& text)
-{
-    const HostQueryHookFn hook = HostHook();
-    return hook ? hook(queryCode, text) : 0;
 }
 
 } // namespace rendo

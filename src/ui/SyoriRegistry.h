@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ISyoriKidou.h"
+#include "SyoriHooks.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,17 +41,5 @@ QStringList SyoriParameterLines(const QString& parameterText);
 // returns; a window left open by a modeless Kidou frees itself when it closes. An exception of
 // SetParams or Kidou passes to the caller, the instance freed and the cursor restored.
 int SyoriKidouHook(const QString& name, int mode, const QString& parameterText);
-
-// The process-wide hooks that framework units call instead of the shell: one owner (the program's
-// FrameworkHooks, beside the data module) installs them for a window and clears them (nullptr)
-// when it goes.
-using SyoriLauncherFn = std::function<int(const QString& name, int mode, const QString& parameterText)>;
-using HostQueryHookFn = std::function<int(int queryCode, const QString& text)>;
-void SetSyoriKidouHook(SyoriLauncherFn hook);
-void SetHostQueryHook(HostQueryHookFn hook);
-// Calls the installed launcher; -1 when none is installed.
-int StartSyori(const QString& name, int mode, const QString& parameterText);
-// Asks the installed host; 0 when none is installed.
-int QueryHost(int queryCode, const QString& text);
 
 } // namespace rendo

@@ -464,17 +464,41 @@ Document loadDocument(const std::string& path, bool followLinks, QString& error)
 
 } // namespace
 
+struct IniFile::Held
+{
+    Document doc;
+    QString error;
+};
+
+void IniFile::holdContent()
+{
+    auto held = std::make_shared<Held>();
+    held->doc = loadDocument(m_path, m_followLinks, held->error);
+    m_held = std::move(held);
+}
+
+std::shared_ptr<const IniFile::Held> IniFile::content() const
+{
+    if (m_held) {
+        m_error = m_held->error;
+        return m_held;
+    }
+    auto fresh = std::make_shared<Held>();
+    fresh->doc = loadDocument(m_path, m_followLinks, m_error);
+    return fresh;
+}
+
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const Document doc = loadDocument(m_path, m_followLinks, m_error);
-    const Line* line = doc.findKey(section, key);
+    const std::shared_ptr<const Held> held = content();
+    const Line* line = held->doc.findKey(section, key);
     return line ? line->value : std::string(defaultValue);
 }
 
 long long IniFile::readInteger(std::string_view section, std::string_view key, long long defaultValue) const
 {
-    const Document doc = loadDocument(m_path, m_followLinks, m_error);
-    const Line* line = doc.findKey(section, key);
+    const std::shared_ptr<const Held> held = content();
+    const Line* line = held->doc.findKey(section, key);
     if (!line) {
         return defaultValue;
     }
@@ -510,17 +534,18 @@ long long IniFile::readInteger(std::string_view section, std::string_view key, l
 
 bool IniFile::sectionExists(std::string_view section) const
 {
-    return loadDocument(m_path, m_followLinks, m_error).findSection(section) != std::string::npos;
+    return content()->doc.findSection(section) != std::string::npos;
 }
 
 bool IniFile::valueExists(std::string_view section, std::string_view key) const
 {
-    return loadDocument(m_path, m_followLinks, m_error).findKey(section, key) != nullptr;
+    return content()->doc.findKey(section, key) != nullptr;
 }
 
 std::vector<std::string> IniFile::sectionNames() const
 {
-    const Document doc = loadDocument(m_path, m_followLinks, m_error);
+    const std::shared_ptr<const Held> held = content();
+    const Document& doc = held->doc;
     std::vector<std::string> names;
     for (const Line& line : doc.lines) {
         if (line.kind != Line::Section) {
@@ -548,7 +573,8 @@ std::vector<std::string> IniFile::keyNames(std::string_view section) const
 
 std::vector<IniFile::KeyValue> IniFile::readSection(std::string_view section) const
 {
-    const Document doc = loadDocument(m_path, m_followLinks, m_error);
+    const std::shared_ptr<const Held> held = content();
+    const Document& doc = held->doc;
     std::vector<KeyValue> values;
     const std::size_t header = doc.findSection(section);
     if (header == std::string::npos) {
@@ -652,6 +678,7 @@ bool replaceFile(const std::string& path, const std::string& content, mode_t cre
 
 bool IniFile::edit(const std::vector<Change>& changes)
 {
+    m_held.reset();
     m_error.clear();
     std::string content;
     QString readError;
@@ -691,7 +718,10 @@ bool IniFile::edit(const std::vector<Change>& changes)
             break;
         }
     }
-    if (changed && !replaceFile(m_path, doc.serialize(), m_createMode, m_followLinks, m_error)) {
+    // A value written as it stands alters nothing: the file is left as it is, not replaced by its copy.
+    const std::string serialized = changed ? doc.serialize() : std::string();
+    if (changed && (read != ReadResult::Ok || serialized != content) &&
+        !replaceFile(m_path, serialized, m_createMode, m_followLinks, m_error)) {
         return false;
     }
     m_error = refused;

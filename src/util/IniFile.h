@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -43,6 +44,12 @@ public:
     const std::string& path() const { return m_path; }
     bool fileExists() const;
 
+    // Reads the file once, now, and answers every later read of this object from that copy (an
+    // unreadable file as such, its error kept), until a write of this object drops the copy. For a
+    // record loaded key by key at one moment, so that the file is opened once rather than once per
+    // key, and every key comes from the same state of the file.
+    void holdContent();
+
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // The decimal integer of the value ("0x" hex accepted, with an optional sign), defaultValue
     // when absent, not wholly a number ("12abc") or out of range.
@@ -77,7 +84,8 @@ public:
     // (errorString() tells why; the keys that were not refused are written all the same).
     // A missing file is created (its folder must exist); an existing file keeps its mode.
     // Changes in order, in one replacement of the file. A file that no change alters (a
-    // removal of what is not there) is not touched, nor made when missing.
+    // removal of what is not there, a value written as it stands) is not touched, nor made
+    // when missing.
     bool edit(const std::vector<Change>& changes);
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, long long value);
@@ -94,7 +102,11 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    struct Held;
+    std::shared_ptr<const Held> content() const;
+
     std::string m_path;
+    std::shared_ptr<const Held> m_held;
     mode_t m_createMode = 0666;
     bool m_followLinks = true;
     mutable QString m_error;

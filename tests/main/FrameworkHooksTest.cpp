@@ -5,6 +5,7 @@
 
 #include "data/DbErrorLog.h"
 #include "data/TDM.h"
+#include "ui/SyoriRegistry.h"
 #include "util/RecordingMessageService.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(FrameworkHooksTest, HooksLastAsLongAsTheirOwnerAndReportFatalErrorsThroughI
         FrameworkHooks hooks;
         EXPECT_FALSE(TDM::DataCheckHook()) << "nothing is installed before it is asked for";
         hooks.InstallDataCheck();
-        hooks.InstallWindowHooks();
+        hooks.InstallWindowHooks(SyoriKidouHook);
         EXPECT_TRUE(TDM::DataCheckHook());
         QObject::connect(&hooks, &FrameworkHooks::FatalDatabaseError, [&fatalReports] { ++fatalReports; });
         // A lost connection reported on a worker, as a database call on the worker would.

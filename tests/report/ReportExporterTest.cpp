@@ -104,6 +104,8 @@ TEST_F(ReportExporterTest, ThePaperHoldsTheFilesSchedulesAssetsAndTotalsOnLabell
         EXPECT_TRUE(text.contains(QStringLiteral("会計年度 25 期 会計期間 令和 5年 4月 1日 ～ 令和 6年 3月31日")) ||
                     text.contains(QStringLiteral("会計年度 25 期 会計期間 令和 5年 4月 1日 〜 令和 6年 3月31日")))
             << "page " << n << ": " << text.toStdString();
+        // The date of printing by the program's era table, which the paper's module shares.
+        EXPECT_TRUE(text.contains(QStringLiteral("印刷日 令和"))) << "page " << n << ": " << text.toStdString();
         all += QChar(' ') + text;
     }
 
@@ -212,6 +214,37 @@ TEST_F(ReportExporterTest, APaperAloneOrNoneAsTheRunAllows)
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
         EXPECT_FALSE(fs::exists(Sample().path(name))) << name;
     }
+}
+
+// A program whose folder lacks the paper's module: --report is refused before anything is opened,
+// naming the module; a run without --report does not need it.
+TEST_F(ReportExporterTest, WithoutItsModuleThePaperIsRefusedAndTheFileStillWritten)
+{
+    const fs::path folder = Sample().path("program-without-modules");
+    fs::create_directories(folder);
+    const fs::path program = fs::path(RENDO_EXPORT_PROGRAM);
+    fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(program.parent_path() / "AppInfo.ini", folder / "AppInfo.ini", fs::copy_options::overwrite_existing);
+    const std::string moved = (folder / program.filename()).string();
+    const QString pdf = path("without-module.pdf");
+    const QString xml = path("without-module.xml");
+
+    const RunResult refused = RunProgram(
+        moved.c_str(), {"--operator", "10", "--rec", "1", "--out", xml, "--report", pdf}, Sample().environment());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(
+        refused.err.contains(QStringLiteral("明細表を作成する部品を読み込めません。\n%1")
+                                 .arg(QString::fromStdString((folder / "modules/librendo_report.so").string()))))
+        << refused.err.toStdString();
+    EXPECT_FALSE(fs::exists(pdf.toStdString()));
+    EXPECT_FALSE(fs::exists(xml.toStdString()));
+
+    const RunResult written =
+        RunProgram(moved.c_str(), {"--operator", "10", "--rec", "1", "--out", xml}, Sample().environment());
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(fs::exists(xml.toStdString()));
+    fs::remove_all(folder);
+    fs::remove(xml.toStdString());
 }
 
 } // namespace

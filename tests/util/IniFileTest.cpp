@@ -133,6 +133,34 @@ TEST_F(IniFileTest, EveryCallReadsTheFileAfresh)
     EXPECT_EQ(ini.readString("S", "k", ""), "two");
 }
 
+// A held copy answers every read of its object from one state of the file, also an unreadable one
+// with its error, until a write through the object, which reads the file afresh and drops the copy.
+TEST_F(IniFileTest, AHeldCopyAnswersFromOneStateOfTheFileUntilAWrite)
+{
+    const std::string path = pathOf("held.ini");
+    writeBytes(path, "[S]\nk=one\nn=5\n[T]\nx=1\n");
+    IniFile ini(path);
+    ini.holdContent();
+    writeBytes(path, "[S]\nk=two\nn=6\n[T]\nx=2\n[U]\n");
+    EXPECT_EQ(ini.readString("S", "k", ""), "one");
+    EXPECT_EQ(ini.readInteger("S", "n", 0), 5);
+    EXPECT_EQ(ini.readSection("T"), (std::vector<IniFile::KeyValue>{{"x", "1"}}));
+    EXPECT_FALSE(ini.sectionExists("U"));
+    EXPECT_TRUE(ini.valueExists("T", "x"));
+
+    ASSERT_TRUE(ini.writeString("S", "w", "3"));
+    EXPECT_EQ(ini.readString("S", "k", ""), "two") << "the write started from the file as it was";
+    EXPECT_TRUE(ini.sectionExists("U"));
+    EXPECT_EQ(readBytes(path), "[S]\nk=two\nn=6\nw=3\r\n[T]\nx=2\n[U]\n");
+
+    const std::string folder = pathOf("folder-held.ini");
+    std::filesystem::create_directory(folder);
+    IniFile unreadable(folder);
+    unreadable.holdContent();
+    EXPECT_EQ(unreadable.readString("S", "k", "d"), "d");
+    EXPECT_FALSE(unreadable.errorString().isEmpty());
+}
+
 TEST_F(IniFileTest, ListsSectionsAndKeysInFileOrderFirstDuplicateWins)
 {
     const std::string path = pathOf("list.ini");
@@ -200,6 +228,29 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByteOfTheFile)
     ASSERT_TRUE(ini.writeString("C", "k", "v"));
     EXPECT_EQ(readBytes(path),
               "\xEF\xBB\xBF; header\n[A]\nX=9\r\nnew=n\r\njunk\n\n; about B\n[B]\r\ny=2\r\nz=3\r\n\r\n[C]\r\nk=v\r\n");
+}
+
+// Writing a value as the file already holds it alters nothing: the file is not replaced (the same
+// file stays, untouched); another value replaces it.
+TEST_F(IniFileTest, AValueWrittenAsItStandsLeavesTheFileUntouched)
+{
+    const std::string path = pathOf("same.ini");
+    writeBytes(path, "[S]\r\nk=v\r\nn=1\r\n");
+    const auto inode = [&path] {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t before = inode();
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeValues({{"S", {{"k", "v"}, {"n", "1"}}}})) << ini.errorString().toStdString();
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\nn=1\r\n");
+    ASSERT_TRUE(ini.writeInteger("S", "n", 2));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\nn=2\r\n");
 }
 
 TEST_F(IniFileTest, NewKeyGoesIntoTheFirstOfDuplicateSections)

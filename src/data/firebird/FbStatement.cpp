@@ -640,6 +640,16 @@ void FbStatement::requireRow() const
     }
 }
 
+void FbStatement::copyRow(std::vector<unsigned char>& into) const
+{
+    requireRow();
+    if (m_hasRow) {
+        into.assign(m_row.begin(), m_row.end());
+    } else {
+        into.clear();
+    }
+}
+
 // With no current row (an empty result) every field reads as NULL.
 bool FbStatement::columnIsNull(int index) const
 {

@@ -114,10 +114,14 @@ public:
     bool fieldExists(std::string_view name);
     int fieldCount();
     std::string fieldName(int index);
+    // The current row's buffer copied into `into` (resized to it), to be read with an
+    // FbRowFormat of this statement away from it; no current row copies nothing and empties it.
+    void copyRow(std::vector<unsigned char>& into) const;
 
 private:
     friend class FbAttachment::Core;
     friend class FbTransaction;
+    friend class FbRowFormat;
 
     using Column = FbPreparedStatement::Column;
 

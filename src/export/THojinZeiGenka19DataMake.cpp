@@ -34,6 +34,7 @@ constexpr std::size_t kProgressEvery = 4096;
 // Rows read ahead of the writer: enough to ride out a stall of either side, few enough to stay small.
 constexpr std::size_t kQueueRows = 1024;
 constexpr std::size_t kWakeBatch = 128;
+constexpr std::size_t kHandOverBatch = 64;
 
 // The asset a failed row belongs to, as the operator finds it in the register.
 QString AssetLine(const TSisanRec& asset)
@@ -291,35 +292,46 @@ struct THojinZeiGenka19DataMake::RowQueue
 
     explicit RowQueue(std::size_t size) : m_slots(size) {}
 
-    // The reader's next slot, once one is free.
+    // The reader's next slot, once one is free. Slots are claimed and handed over in batches, so
+    // that the two threads meet at the lock once a batch and not twice a row.
     Slot& FreeSlot(int kind, bool endsLoader = false)
     {
-        std::unique_lock lock(m_mutex);
-        if (m_count == m_slots.size() && !m_cancelled) {
-            m_readerWaits = true;
-            m_changed.wait(lock, [this] { return m_count <= m_slots.size() / 2 || m_cancelled; });
-            m_readerWaits = false;
+        if (m_readerFree == 0) {
+            std::unique_lock lock(m_mutex);
+            publish();
+            if (m_count == m_slots.size() && !m_cancelled) {
+                m_readerWaits = true;
+                m_changed.wait(lock, [this] { return m_count <= m_slots.size() / 2 || m_cancelled; });
+                m_readerWaits = false;
+            }
+            if (m_cancelled) {
+                throw Cancelled();
+            }
+            m_readerFree = m_slots.size() - m_count;
         }
-        if (m_cancelled) {
-            throw Cancelled();
-        }
-        Slot& slot = m_slots[(m_head + m_count) % m_slots.size()];
+        Slot& slot = m_slots[m_tail];
         slot.kind = kind;
         slot.endsLoader = endsLoader;
         slot.read = false;
         return slot;
     }
+    // The slot FreeSlot gave is filled; the writer sees it with the rest of its batch.
     void Post()
     {
-        const std::lock_guard lock(m_mutex);
-        // The writer is woken for a batch, not for every row.
-        if (++m_count >= kWakeBatch && m_writerWaits) {
-            m_changed.notify_all();
+        m_tail = (m_tail + 1) % m_slots.size();
+        --m_readerFree;
+        if (++m_readerFilled == kHandOverBatch) {
+            const std::lock_guard lock(m_mutex);
+            publish();
+            if (m_cancelled) {
+                throw Cancelled();
+            }
         }
     }
     void Finish(std::exception_ptr failure)
     {
         const std::lock_guard lock(m_mutex);
+        publish();
         m_done = true;
         m_failure = std::move(failure);
         m_changed.notify_all();
@@ -327,21 +339,27 @@ struct THojinZeiGenka19DataMake::RowQueue
     // The writer's next slot; null when the reader has finished and every slot was taken.
     const Slot* NextRow()
     {
-        std::unique_lock lock(m_mutex);
-        if (m_count == 0 && !m_done) {
-            m_writerWaits = true;
-            m_changed.wait(lock, [this] { return m_count >= kWakeBatch || m_done; });
-            m_writerWaits = false;
+        if (m_writerReady == 0) {
+            std::unique_lock lock(m_mutex);
+            m_count -= m_writerTaken;
+            m_writerTaken = 0;
+            if (m_count <= m_slots.size() / 2 && m_readerWaits) {
+                m_changed.notify_all();
+            }
+            if (m_count == 0 && !m_done) {
+                m_writerWaits = true;
+                m_changed.wait(lock, [this] { return m_count >= kWakeBatch || m_done; });
+                m_writerWaits = false;
+            }
+            m_writerReady = m_count;
         }
-        return m_count > 0 ? &m_slots[m_head] : nullptr;
+        return m_writerReady > 0 ? &m_slots[m_head] : nullptr;
     }
     void Release()
     {
-        const std::lock_guard lock(m_mutex);
         m_head = (m_head + 1) % m_slots.size();
-        if (--m_count <= m_slots.size() / 2 && m_readerWaits) {
-            m_changed.notify_all();
-        }
+        --m_writerReady;
+        ++m_writerTaken;
     }
     void Cancel()
     {
@@ -358,16 +376,36 @@ struct THojinZeiGenka19DataMake::RowQueue
     }
 
 private:
+    // Under the lock: the reader's filled slots become the writer's, who is woken for a batch.
+    void publish()
+    {
+        m_count += m_readerFilled;
+        m_readerFilled = 0;
+        if (m_count >= kWakeBatch && m_writerWaits) {
+            m_changed.notify_all();
+        }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Slot> m_slots;
-    std::size_t m_head = 0;
+    // Under the lock: the slots filled and handed over, not yet given back.
     std::size_t m_count = 0;
     bool m_done = false;
     bool m_cancelled = false;
     bool m_readerWaits = false;
     bool m_writerWaits = false;
     std::exception_ptr m_failure;
+    // The reader's own: its next slot, the slots it knows to be free, those filled since it last
+    // handed over.
+    std::size_t m_tail = 0;
+    std::size_t m_readerFree = 0;
+    std::size_t m_readerFilled = 0;
+    // The writer's own: its next slot, the slots it was handed and has not taken, those taken
+    // since it last gave some back.
+    std::size_t m_head = 0;
+    std::size_t m_writerReady = 0;
+    std::size_t m_writerTaken = 0;
 };
 
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake() : THojinZeiGenka19DataMake(TGenkaKikanRec::FromAccInfo()) {}

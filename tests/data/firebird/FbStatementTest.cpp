@@ -652,6 +652,30 @@ TEST_F(FbStatementTest, CopiedRowsReadAsTheFieldsDid)
     EXPECT_EQ(note, "");
 }
 
+// The cache an embedded attachment asks for is the one the engine gives the database it opens, and
+// a later attachment of the open database shares it whatever it asks.
+TEST(FbAttachmentCache, TheAttachmentThatOpensADatabaseSizesItsCache)
+{
+    TestDatabase folder;
+    const std::string path = folder.create("cache.fdb", std::vector<std::string>{});
+    const auto cachePages = [](FbAttachment& attachment) {
+        FbTransaction transaction(attachment);
+        transaction.start();
+        FbStatement query(attachment, transaction);
+        query.setSql("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+        query.open();
+        return query.fieldAt(0).asInteger();
+    };
+    FbConnectOptions small = TestDatabase::options();
+    small.cachePages = 100;
+    FbAttachment first;
+    first.attach(path, small);
+    EXPECT_EQ(cachePages(first), 100);
+    FbAttachment second;
+    second.attach(path, TestDatabase::options());
+    EXPECT_EQ(cachePages(second), 100);
+}
+
 // How many statements the engine holds prepared for this attachment with a text starting so.
 std::int64_t preparedInEngine(FbAttachment& attachment, const std::string& textStart)
 {

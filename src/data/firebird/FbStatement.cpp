@@ -542,7 +542,10 @@ void FbStatement::execute()
 void FbStatement::fetch()
 {
     m_nextRow.resize(m_row.size());
-    const int result = FbStatus::call(
+    if (!m_fetchStatus) {
+        m_fetchStatus = std::make_unique<FbStatus>();
+    }
+    const int result = m_fetchStatus->run(
         [&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, m_nextRow.data()); });
     if (result == Firebird::IStatus::RESULT_OK) {
         m_row.swap(m_nextRow);
@@ -644,7 +647,8 @@ void FbStatement::copyRow(std::vector<unsigned char>& into) const
 {
     requireRow();
     if (m_hasRow) {
-        into.assign(m_row.begin(), m_row.end());
+        into.resize(m_row.size());
+        std::memcpy(into.data(), m_row.data(), m_row.size());
     } else {
         into.clear();
     }

@@ -7,6 +7,7 @@
 #include "util/Currency.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ class ThrowStatusWrapper;
 
 namespace rendo {
 
+class FbStatus;
 class FbTransaction;
 struct FbColumnValue;
 
@@ -187,7 +189,8 @@ private:
 
     FbHandle<Firebird::IResultSet> m_cursor;
     std::vector<unsigned char> m_row;
-    std::vector<unsigned char> m_nextRow; // what fetch() fills before it becomes m_row
+    std::vector<unsigned char> m_nextRow;    // what fetch() fills before it becomes m_row
+    std::unique_ptr<FbStatus> m_fetchStatus; // made at the first fetch, for all of them
     bool m_hasRow = false;
     bool m_eof = true;
     std::uint64_t m_fetched = 0;

@@ -24,6 +24,8 @@ namespace {
 constexpr const char* kLocalHost = "127.0.0.1";
 constexpr const char* kFileManFile = "vxfileman.fdb";
 constexpr long long kIoError = 335544344;
+// The company data set's cache: 2 MB of 8 KB pages.
+constexpr int kDataSetCachePages = 256;
 
 TDM* g_dm = nullptr;
 std::mutex g_hookMutex;
@@ -104,12 +106,12 @@ std::string TDM::serviceHost(const std::string& host) const
 }
 
 bool TDM::connectDatabase(FbAttachment& database, const std::string& host, const std::string& folder,
-                          const std::string& file)
+                          const std::string& file, const FbConnectOptions& options)
 {
     if (database.isConnected()) {
         database.detach();
     }
-    database.attach(DatabaseName(host, folder, file), TDM::ConnectOptions());
+    database.attach(DatabaseName(host, folder, file), options);
     return database.isConnected();
 }
 
@@ -119,6 +121,13 @@ FbConnectOptions TDM::ConnectOptions()
     options.user = Shared().DatabaseUser;
     options.password = Shared().DatabasePassword;
     options.charset = "SJIS_0208";
+    return options;
+}
+
+FbConnectOptions TDM::DataSetConnectOptions()
+{
+    FbConnectOptions options = ConnectOptions();
+    options.cachePages = kDataSetCachePages;
     return options;
 }
 
@@ -156,7 +165,7 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& dataPath
     }
     m_dataSetOpen = false;
     try {
-        connectDatabase(IBDatabaseDAT, useHost, path, Shared().CompanyDbFileName);
+        connectDatabase(IBDatabaseDAT, useHost, path, Shared().CompanyDbFileName, DataSetConnectOptions());
         m_dataSetOpen = true;
         if (updateInformation == 1 && m_bookkeeping) {
             m_bookkeeping->afterConnect(path);
@@ -252,7 +261,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, int keepOwnConne
     }
     if (letGo && !own.isConnected()) {
         try {
-            own.attach(ownName, TDM::ConnectOptions());
+            own.attach(ownName, kind == 0 ? TDM::ConnectOptions() : TDM::DataSetConnectOptions());
         } catch (const EFirebirdError& error) {
             ReportDbError(error, "TDM.AccDatInConnection",
                           QStringLiteral("データベースの使用情報の取得に失敗しました。"));

@@ -79,6 +79,10 @@ public:
     // The account and character set of every attachment: DatabaseUser and DatabasePassword
     // of the shared settings, SJIS_0208.
     static FbConnectOptions ConnectOptions();
+    // The same for the company data set, whose cache is kept small: its register is read once from
+    // start to end, which a large cache does not speed up, and the cache would grow with the
+    // register up to the engine's default (2048 pages, 16 MB of 8 KB pages).
+    static FbConnectOptions DataSetConnectOptions();
 
     bool fnAccDefConnected(const std::string& host, int reportErrors);
     bool fnAccDatConnected(const std::string& host, const std::string& dataPath, int updateInformation);
@@ -127,7 +131,7 @@ public:
 
 private:
     bool connectDatabase(FbAttachment& database, const std::string& host, const std::string& folder,
-                         const std::string& file);
+                         const std::string& file, const FbConnectOptions& options = ConnectOptions());
     std::string serviceHost(const std::string& host) const;
     // Runs a count over the system tables on IBQACC1 in the company transaction; true when
     // it counts more than 0, false (reported) on a database error.

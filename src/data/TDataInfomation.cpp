@@ -353,7 +353,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec)
     };
     try {
         if (!dm.IBDatabaseDAT.isConnected()) {
-            dm.IBDatabaseDAT.attach(dm.IBDatabaseDAT.databaseName(), TDM::ConnectOptions());
+            dm.IBDatabaseDAT.attach(dm.IBDatabaseDAT.databaseName(), TDM::DataSetConnectOptions());
             connectedHere = true;
         }
         TransactionScope scope(dm.IBTransactionDAT);

@@ -6,6 +6,7 @@
 #include "data/DbErrorLog.h"
 #include "data/TDM.h"
 #include "data/firebird/FbError.h"
+#include "data/firebird/FbRowFormat.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/TransactionScope.h"
 #include "export/EDataExportError.h"
@@ -16,6 +17,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +34,7 @@ constexpr std::size_t kProgressEvery = 4096;
 // Rows read ahead of the writer: enough to ride out a stall of either side, few enough to stay small.
 constexpr std::size_t kQueueRows = 1024;
 constexpr std::size_t kWakeBatch = 128;
+constexpr std::size_t kHandOverBatch = 64;
 
 // The asset a failed row belongs to, as the operator finds it in the register.
 QString AssetLine(const TSisanRec& asset)
@@ -112,10 +115,14 @@ const ColumnSpec kTEIRITU200 = Integer("TEIRITU200", &TSisanRec::TEIRITU200, tru
 const ColumnSpec kCHOSEI = Money("SYUTOKUKAGAKUCHOSEI", &TSisanRec::SYUTOKUKAGAKUCHOSEI);
 const ColumnSpec kZANKA = Money("ZANKAHOSYOUGAKU", &TSisanRec::ZANKAHOSYOUGAKU);
 
+} // namespace
+
 // The columns a loader reads, named in its query in this order with the account code last, and
 // bound once per query so that a row reads them by position. The account name comes from the
-// chart read beforehand, where the query once joined it on every row.
-class SisanReader
+// chart read beforehand, where the query once joined it on every row. A row is read from a copy
+// of the statement's row buffer, on whichever thread takes it, unless a column is a blob, whose
+// bytes only the statement can fetch: such a register is read through the statement.
+class THojinZeiGenka19DataMake::SisanReader
 {
 public:
     // The select list for the columns the register has: an absent optional column is left out
@@ -138,44 +145,50 @@ public:
 
     // After open(): binds the columns SelectList named, in its order.
     SisanReader(FbStatement& query, const std::vector<ColumnSpec>& columns, const AssetRegisterCatalog& catalog)
-        : m_catalog(catalog), m_code(query.fieldAt(query.fieldCount() - 1))
+        : m_query(query), m_catalog(catalog), m_format(query), m_code(m_format.columnCount() - 1)
     {
         int position = 0;
         for (const ColumnSpec& column : columns) {
             if (Selected(column, catalog)) {
-                m_bound.push_back({&column, query.fieldAt(position++)});
+                m_readsCopies = m_readsCopies && !m_format.holdsBlob(position);
+                m_bound.push_back({&column, position++});
             }
         }
     }
 
-    // The account name of the current row's asset; nullptr when the chart has no such code, or
-    // the code is NULL: the asset is left out, as the join left it out.
-    const std::string* accountName() const
+    bool ReadsCopies() const { return m_readsCopies; }
+
+    // A copied row into asset, whose buffers are reused; false, the asset left part-read, when
+    // the chart has no such account code or the code is NULL: the asset is left out, as the join
+    // left it out. Not for two threads at once.
+    bool Read(const unsigned char* row, TSisanRec& asset)
     {
-        return m_code.isNull() ? nullptr : m_catalog.AccountName(m_code.asText());
+        struct Copy
+        {
+            const FbRowFormat& format;
+            const unsigned char* row;
+            bool isNull(int i) const { return format.isNull(row, i); }
+            void text(int i, std::string& into) const { format.assignText(row, i, into); }
+            std::int64_t integer(int i) const { return format.asInteger(row, i); }
+            Currency currency(int i) const { return format.asCurrency(row, i); }
+            TDateTime date(int i) const { return format.asDate(row, i); }
+        };
+        return fill(Copy{m_format, row}, asset);
     }
 
-    // The current row into asset, whose buffers are reused.
-    void read(TSisanRec& asset, const std::string& accountName) const
+    // The same from the statement's current row, on the statement's thread.
+    bool ReadCurrent(TSisanRec& asset)
     {
-        asset.KNAME = accountName;
-        for (const Bound& bound : m_bound) {
-            const ColumnSpec& column = *bound.column;
-            switch (column.type) {
-            case ColumnType::Text:
-                asset.*column.text = bound.field.asText();
-                break;
-            case ColumnType::Integer:
-                asset.*column.number = bound.field.asInteger();
-                break;
-            case ColumnType::Currency:
-                asset.*column.number = bound.field.asCurrency();
-                break;
-            case ColumnType::Date:
-                asset.*column.date = bound.field.asDate();
-                break;
-            }
-        }
+        struct Current
+        {
+            FbStatement& query;
+            bool isNull(int i) const { return query.fieldAt(i).isNull(); }
+            void text(int i, std::string& into) const { into = query.fieldAt(i).asText(); }
+            std::int64_t integer(int i) const { return query.fieldAt(i).asInteger(); }
+            Currency currency(int i) const { return query.fieldAt(i).asCurrency(); }
+            TDateTime date(int i) const { return query.fieldAt(i).asDate(); }
+        };
+        return fill(Current{m_query}, asset);
     }
 
 private:
@@ -184,15 +197,53 @@ private:
         return !column.optional || !catalog.HasColumns() || catalog.HasColumn(column.name);
     }
 
+    template <class Source>
+    bool fill(const Source& source, TSisanRec& asset)
+    {
+        if (source.isNull(m_code)) {
+            return false;
+        }
+        source.text(m_code, m_codeText);
+        const std::string* accountName = m_catalog.AccountName(m_codeText);
+        if (accountName == nullptr) {
+            return false;
+        }
+        asset.KNAME = *accountName;
+        for (const Bound& bound : m_bound) {
+            const ColumnSpec& column = *bound.column;
+            switch (column.type) {
+            case ColumnType::Text:
+                source.text(bound.index, asset.*column.text);
+                break;
+            case ColumnType::Integer:
+                asset.*column.number = source.integer(bound.index);
+                break;
+            case ColumnType::Currency:
+                asset.*column.number = source.currency(bound.index);
+                break;
+            case ColumnType::Date:
+                asset.*column.date = source.date(bound.index);
+                break;
+            }
+        }
+        return true;
+    }
+
     struct Bound
     {
         const ColumnSpec* column;
-        FbStatement::Field field;
+        int index;
     };
+    FbStatement& m_query;
     const AssetRegisterCatalog& m_catalog;
-    FbStatement::Field m_code;
+    FbRowFormat m_format;
+    int m_code;
     std::vector<Bound> m_bound;
+    bool m_readsCopies = true;
+    std::string m_codeText;
 };
+
+namespace {
 
 // Leaves the shared query closed, also when a loader ends by an exception.
 class QueryCloser
@@ -211,7 +262,6 @@ private:
 
 struct THojinZeiGenka19DataMake::LoaderPlan
 {
-    int kind;
     std::vector<std::string> methodLines;
     std::vector<ColumnSpec> columns;
     bool checksAcquisitionDate;
@@ -219,15 +269,21 @@ struct THojinZeiGenka19DataMake::LoaderPlan
 };
 
 // The rows between the reading thread and the writing one: a ring of slots whose buffers are
-// reused, the reader waiting while all are full and the writer while all are empty. A slot of kind
-// 0 ends a loader's form.
+// reused, the reader waiting while all are full and the writer while all are empty. The reader
+// only copies each row's buffer out of the statement; the writer reads the row's values from
+// it, makes the schedule row and writes it, so that the statement's thread does no more than it
+// must. A slot that ends a loader carries the loader's kind and no row.
 struct THojinZeiGenka19DataMake::RowQueue
 {
     struct Slot
     {
         int kind = 0;
+        bool endsLoader = false;
+        // A register read through its statement (a blob column) comes as its asset, already
+        // read, known account only; any other as its row buffer, read by SisanReader::Read.
+        bool read = false;
+        std::vector<unsigned char> row;
         TSisanRec asset;
-        std::vector<std::string> values;
     };
     // Raised in the reader when the writer has given up.
     struct Cancelled
@@ -236,37 +292,46 @@ struct THojinZeiGenka19DataMake::RowQueue
 
     explicit RowQueue(std::size_t size) : m_slots(size) {}
 
-    // The reader's next slot, once one is free; for a new kind the asset starts fresh, so that a
-    // column the loader does not read is 0, as in a fresh record.
-    Slot& FreeSlot(int kind)
+    // The reader's next slot, once one is free. Slots are claimed and handed over in batches, so
+    // that the two threads meet at the lock once a batch and not twice a row.
+    Slot& FreeSlot(int kind, bool endsLoader = false)
     {
-        std::unique_lock lock(m_mutex);
-        if (m_count == m_slots.size() && !m_cancelled) {
-            m_readerWaits = true;
-            m_changed.wait(lock, [this] { return m_count <= m_slots.size() / 2 || m_cancelled; });
-            m_readerWaits = false;
+        if (m_readerFree == 0) {
+            std::unique_lock lock(m_mutex);
+            publish();
+            if (m_count == m_slots.size() && !m_cancelled) {
+                m_readerWaits = true;
+                m_changed.wait(lock, [this] { return m_count <= m_slots.size() / 2 || m_cancelled; });
+                m_readerWaits = false;
+            }
+            if (m_cancelled) {
+                throw Cancelled();
+            }
+            m_readerFree = m_slots.size() - m_count;
         }
-        if (m_cancelled) {
-            throw Cancelled();
-        }
-        Slot& slot = m_slots[(m_head + m_count) % m_slots.size()];
-        if (slot.kind != kind) {
-            slot.asset = TSisanRec();
-        }
+        Slot& slot = m_slots[m_tail];
         slot.kind = kind;
+        slot.endsLoader = endsLoader;
+        slot.read = false;
         return slot;
     }
+    // The slot FreeSlot gave is filled; the writer sees it with the rest of its batch.
     void Post()
     {
-        const std::lock_guard lock(m_mutex);
-        // The writer is woken for a batch, not for every row.
-        if (++m_count >= kWakeBatch && m_writerWaits) {
-            m_changed.notify_all();
+        m_tail = (m_tail + 1) % m_slots.size();
+        --m_readerFree;
+        if (++m_readerFilled == kHandOverBatch) {
+            const std::lock_guard lock(m_mutex);
+            publish();
+            if (m_cancelled) {
+                throw Cancelled();
+            }
         }
     }
     void Finish(std::exception_ptr failure)
     {
         const std::lock_guard lock(m_mutex);
+        publish();
         m_done = true;
         m_failure = std::move(failure);
         m_changed.notify_all();
@@ -274,21 +339,27 @@ struct THojinZeiGenka19DataMake::RowQueue
     // The writer's next slot; null when the reader has finished and every slot was taken.
     const Slot* NextRow()
     {
-        std::unique_lock lock(m_mutex);
-        if (m_count == 0 && !m_done) {
-            m_writerWaits = true;
-            m_changed.wait(lock, [this] { return m_count >= kWakeBatch || m_done; });
-            m_writerWaits = false;
+        if (m_writerReady == 0) {
+            std::unique_lock lock(m_mutex);
+            m_count -= m_writerTaken;
+            m_writerTaken = 0;
+            if (m_count <= m_slots.size() / 2 && m_readerWaits) {
+                m_changed.notify_all();
+            }
+            if (m_count == 0 && !m_done) {
+                m_writerWaits = true;
+                m_changed.wait(lock, [this] { return m_count >= kWakeBatch || m_done; });
+                m_writerWaits = false;
+            }
+            m_writerReady = m_count;
         }
-        return m_count > 0 ? &m_slots[m_head] : nullptr;
+        return m_writerReady > 0 ? &m_slots[m_head] : nullptr;
     }
     void Release()
     {
-        const std::lock_guard lock(m_mutex);
         m_head = (m_head + 1) % m_slots.size();
-        if (--m_count <= m_slots.size() / 2 && m_readerWaits) {
-            m_changed.notify_all();
-        }
+        --m_writerReady;
+        ++m_writerTaken;
     }
     void Cancel()
     {
@@ -305,16 +376,36 @@ struct THojinZeiGenka19DataMake::RowQueue
     }
 
 private:
+    // Under the lock: the reader's filled slots become the writer's, who is woken for a batch.
+    void publish()
+    {
+        m_count += m_readerFilled;
+        m_readerFilled = 0;
+        if (m_count >= kWakeBatch && m_writerWaits) {
+            m_changed.notify_all();
+        }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Slot> m_slots;
-    std::size_t m_head = 0;
+    // Under the lock: the slots filled and handed over, not yet given back.
     std::size_t m_count = 0;
     bool m_done = false;
     bool m_cancelled = false;
     bool m_readerWaits = false;
     bool m_writerWaits = false;
     std::exception_ptr m_failure;
+    // The reader's own: its next slot, the slots it knows to be free, those filled since it last
+    // handed over.
+    std::size_t m_tail = 0;
+    std::size_t m_readerFree = 0;
+    std::size_t m_readerFilled = 0;
+    // The writer's own: its next slot, the slots it was handed and has not taken, those taken
+    // since it last gave some back.
+    std::size_t m_head = 0;
+    std::size_t m_writerReady = 0;
+    std::size_t m_writerTaken = 0;
 };
 
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake() : THojinZeiGenka19DataMake(TGenkaKikanRec::FromAccInfo()) {}
@@ -404,6 +495,7 @@ int THojinZeiGenka19DataMake::readSchedules(QString& shown, std::optional<EFireb
     m_status = kStatusNoAsset;
     m_rowsRead = 0;
     m_catalog.Clear();
+    m_assetKind = 0;
     clearSchedules();
     m_data = TXmlSaveDoc::Element();
     m_formKind = 0;
@@ -447,12 +539,6 @@ void THojinZeiGenka19DataMake::runLoaders()
                             &THojinZeiGenka19DataMake::LoadLease, &THojinZeiGenka19DataMake::LoadKintou,
                             &THojinZeiGenka19DataMake::LoadShougaku, &THojinZeiGenka19DataMake::LoadIkkatu}) {
         (this->*load)();
-        if (m_queue) {
-            m_queue->FreeSlot(0);
-            m_queue->Post();
-        } else {
-            endForm();
-        }
     }
 }
 
@@ -473,11 +559,15 @@ void THojinZeiGenka19DataMake::readAndWrite()
     });
     try {
         while (const RowQueue::Slot* slot = queue.NextRow()) {
-            if (slot->kind == 0) {
-                endForm();
+            if (slot->endsLoader) {
+                finishLoader(slot->kind);
             } else {
                 ExportStopped::ThrowIfRequested(m_stopCheck);
-                takeRow(slot->kind, slot->asset, slot->values);
+                if (slot->read) {
+                    takeAsset(slot->kind, slot->asset);
+                } else {
+                    takeCopiedRow(slot->kind, slot->row);
+                }
             }
             queue.Release();
         }
@@ -492,8 +582,9 @@ void THojinZeiGenka19DataMake::readAndWrite()
     queue.RethrowFailure();
 }
 
-void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker& makeRow)
+void THojinZeiGenka19DataMake::runLoader(int kind)
 {
+    const LoaderPlan& plan = Plan(kind);
     FbStatement& query = DM().IBQACC1;
     QueryCloser closer(query);
     if (!m_catalog.IsRead()) {
@@ -511,30 +602,38 @@ void THojinZeiGenka19DataMake::runLoader(const LoaderPlan& plan, const RowMaker&
         query.param("KIKAN2").setDate(m_kikan.Kimatu);
     }
     query.open();
-    const SisanReader reader(query, plan.columns, m_catalog);
-    m_asset = TSisanRec();
-    std::size_t rowCount = 0;
+    std::unique_ptr<SisanReader>& reader = m_readers.at(static_cast<std::size_t>(kind - 1));
+    reader = std::make_unique<SisanReader>(query, plan.columns, m_catalog);
     for (; !query.eof(); query.next()) {
-        const std::string* accountName = reader.accountName();
-        if (accountName == nullptr) {
-            continue;
-        }
-        if (m_queue) {
-            RowQueue::Slot& slot = m_queue->FreeSlot(plan.kind);
-            reader.read(slot.asset, *accountName);
-            makeOneRow(plan, makeRow, slot.asset, slot.values);
+        if (!m_queue) {
+            ExportStopped::ThrowIfRequested(m_stopCheck);
+            if (reader->ReadsCopies()) {
+                query.copyRow(m_row);
+                takeCopiedRow(kind, m_row);
+            } else {
+                resetAsset(kind);
+                if (reader->ReadCurrent(m_asset)) {
+                    takeAsset(kind, m_asset);
+                }
+            }
+        } else if (reader->ReadsCopies()) {
+            query.copyRow(m_queue->FreeSlot(kind).row);
             m_queue->Post();
         } else {
-            ExportStopped::ThrowIfRequested(m_stopCheck);
-            reader.read(m_asset, *accountName);
-            makeOneRow(plan, makeRow, m_asset, m_values);
-            takeRow(plan.kind, m_asset, m_values);
+            RowQueue::Slot& slot = m_queue->FreeSlot(kind);
+            slot.asset = TSisanRec();
+            slot.read = reader->ReadCurrent(slot.asset);
+            if (slot.read) {
+                m_queue->Post();
+            }
         }
-        ++rowCount;
     }
     query.close();
-    if (rowCount != 0) {
-        m_status = kStatusRows;
+    if (m_queue) {
+        m_queue->FreeSlot(kind, true);
+        m_queue->Post();
+    } else {
+        finishLoader(kind);
     }
 }
 
@@ -555,14 +654,37 @@ std::size_t THojinZeiGenka19DataMake::CountRows()
     return query.eof() ? 0 : static_cast<std::size_t>(query.fieldAt(0).asInteger());
 }
 
-void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow, const TSisanRec& asset,
-                                          std::vector<std::string>& values)
+void THojinZeiGenka19DataMake::resetAsset(int kind)
+{
+    // Every loader starts from a fresh record, so that a column it does not read is 0.
+    if (m_assetKind != kind) {
+        m_asset = TSisanRec();
+        m_assetKind = kind;
+    }
+}
+
+void THojinZeiGenka19DataMake::takeCopiedRow(int kind, const std::vector<unsigned char>& row)
+{
+    resetAsset(kind);
+    if (m_readers.at(static_cast<std::size_t>(kind - 1))->Read(row.data(), m_asset)) {
+        takeAsset(kind, m_asset);
+    }
+}
+
+void THojinZeiGenka19DataMake::takeAsset(int kind, const TSisanRec& asset)
+{
+    makeOneRow(kind, asset, m_values);
+    takeRow(kind, asset, m_values);
+    m_status = kStatusRows;
+}
+
+void THojinZeiGenka19DataMake::makeOneRow(int kind, const TSisanRec& asset, std::vector<std::string>& values)
 {
     try {
-        if (plan.checksAcquisitionDate && asset.SYUTODATE == 0) {
+        if (Plan(kind).checksAcquisitionDate && asset.SYUTODATE == 0) {
             throw EDataExportError(QStringLiteral("取得年月が設定されていません。"), kMissingAcquisitionDate);
         }
-        makeRow(asset, values);
+        makeRow(kind, asset, values);
     } catch (const EDataExportError& error) {
         throw EDataExportError(error.message() + QStringLiteral("\r") + AssetLine(asset), error.code(), error.detail());
     } catch (const std::overflow_error&) {
@@ -570,6 +692,32 @@ void THojinZeiGenka19DataMake::makeOneRow(const LoaderPlan& plan, const RowMaker
     } catch (const std::exception& error) {
         // Whatever else failed in the row, the operator is told which asset to look at.
         throw EDataExportError(QString::fromUtf8(error.what()) + QStringLiteral("\r") + AssetLine(asset), kRowFailed);
+    }
+}
+
+void THojinZeiGenka19DataMake::makeRow(int kind, const TSisanRec& asset, std::vector<std::string>& values)
+{
+    switch (kind) {
+    case kKindTeigaku:
+        MakeTeigakuRow(asset, m_kikan, values);
+        break;
+    case kKindTeiritu:
+        MakeTeirituRow(asset, m_kikan, values);
+        break;
+    case kKindLease:
+        MakeLeaseRow(asset, values);
+        break;
+    case kKindKintou:
+        MakeKintouRow(asset, values);
+        break;
+    case kKindShougaku:
+        MakeShougakuRow(asset, values);
+        break;
+    default:
+        MakeIkkatuRow(asset, values);
+        m_ikkatuKisokinSum += asset.KISOKIN;
+        ++m_ikkatuRows;
+        break;
     }
 }
 
@@ -588,84 +736,76 @@ void THojinZeiGenka19DataMake::takeRow(int kind, const TSisanRec& asset, const s
     }
 }
 
+void THojinZeiGenka19DataMake::finishLoader(int kind)
+{
+    if (kind == kKindIkkatu && m_ikkatuRows != 0) {
+        MakeIkkatuTouki(m_ikkatuKisokinSum, m_kikan, m_ikkatuTouki);
+    }
+    endForm();
+}
+
+const THojinZeiGenka19DataMake::LoaderPlan& THojinZeiGenka19DataMake::Plan(int kind)
+{
+    static const std::array<LoaderPlan, 6> kPlans{{
+        {{"WHERE KS.GSHOUHOU=1"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU, kFUTUSYOUKIN, kWARISYOUKIN,
+          kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+         true,
+         false},
+        {{"WHERE KS.GSHOUHOU=2"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU, kFUTUSYOUKIN, kWARISYOUKIN,
+          kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND, kKAITEI, kKAITEI_INPUT, kISINP, kTEIRITU250,
+          kTEIRITU200, kCHOSEI},
+         true,
+         false},
+        {{"WHERE KS.GSHOUHOU=6"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
+         true,
+         false},
+        {{"WHERE KS.GSHOUHOU=3"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+         true,
+         false},
+        {{"WHERE (KS.GSHOUHOU=5)", "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN},
+         true,
+         true},
+        {{"WHERE KS.GSHOUHOU=4"},
+         {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
+         false,
+         false},
+    }};
+    return kPlans.at(static_cast<std::size_t>(kind - 1));
+}
+
 void THojinZeiGenka19DataMake::LoadTeigaku()
 {
-    static const LoaderPlan kSpec{kKindTeigaku,
-                                  {"WHERE KS.GSHOUHOU=1"},
-                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
-                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
-                                   kSYOUKIKANEND},
-                                  true,
-                                  false};
-    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
-        MakeTeigakuRow(asset, m_kikan, values);
-    });
+    runLoader(kKindTeigaku);
 }
 
 void THojinZeiGenka19DataMake::LoadTeiritu()
 {
-    static const LoaderPlan kSpec{kKindTeiritu,
-                                  {"WHERE KS.GSHOUHOU=2"},
-                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kKISOKIN, kSYOURITU,
-                                   kFUTUSYOUKIN, kWARISYOUKIN, kSYOUKINKEI, kMATUMISYOUKIN, kSYOUKIKANSTR,
-                                   kSYOUKIKANEND, kKAITEI, kKAITEI_INPUT, kISINP, kTEIRITU250, kTEIRITU200, kCHOSEI},
-                                  true,
-                                  false};
-    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
-        MakeTeirituRow(asset, m_kikan, values);
-    });
+    runLoader(kKindTeiritu);
 }
 
 void THojinZeiGenka19DataMake::LoadLease()
 {
-    static const LoaderPlan kSpec{
-        kKindLease,
-        {"WHERE KS.GSHOUHOU=6"},
-        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN, kZANKA, kFUTUSYOUKIN, kSYOUKIKANSTR, kSYOUKIKANEND},
-        true,
-        false};
-    runLoader(kSpec, MakeLeaseRow);
+    runLoader(kKindLease);
 }
 
 void THojinZeiGenka19DataMake::LoadKintou()
 {
-    static const LoaderPlan kSpec{
-        kKindKintou,
-        {"WHERE KS.GSHOUHOU=3"},
-        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
-        true,
-        false};
-    runLoader(kSpec, MakeKintouRow);
+    runLoader(kKindKintou);
 }
 
 void THojinZeiGenka19DataMake::LoadShougaku()
 {
-    static const LoaderPlan kSpec{kKindShougaku,
-                                  {"WHERE (KS.GSHOUHOU=5)", "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)"},
-                                  {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kSYUTOKIN},
-                                  true,
-                                  true};
-    runLoader(kSpec, MakeShougakuRow);
+    runLoader(kKindShougaku);
 }
 
 void THojinZeiGenka19DataMake::LoadIkkatu()
 {
-    static const LoaderPlan kSpec{
-        kKindIkkatu,
-        {"WHERE KS.GSHOUHOU=4"},
-        {kKANRI, kMEISYOU, kSYUTODATE, kTAIYOUYY, kKISOKIN, kSYOUKINKEI, kSYOUKIKANSTR, kSYOUKIKANEND},
-        false,
-        false};
-    m_ikkatuKisokinSum = 0;
-    m_ikkatuRows = 0;
-    runLoader(kSpec, [this](const TSisanRec& asset, std::vector<std::string>& values) {
-        MakeIkkatuRow(asset, values);
-        m_ikkatuKisokinSum += asset.KISOKIN;
-        ++m_ikkatuRows;
-    });
-    if (m_ikkatuRows != 0) {
-        MakeIkkatuTouki(m_ikkatuKisokinSum, m_kikan, m_ikkatuTouki);
-    }
+    runLoader(kKindIkkatu);
 }
 
 void THojinZeiGenka19DataMake::writeRow(int kind, const std::vector<std::string>& values)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,24 +99,35 @@ protected:
     void LoadIkkatu();
 
 private:
-    using RowMaker = std::function<void(const TSisanRec&, std::vector<std::string>&)>;
     struct LoaderPlan;
-
+    class SisanReader;
     struct RowQueue;
 
+    static const LoaderPlan& Plan(int kind);
     int readSchedules(QString& failureText, std::optional<EFirebirdError>& lostError);
     // The six loaders in the file's order, each row taken at once, or queued while m_queue is set.
     void runLoaders();
     // For a document: a thread of its own runs the loaders, making every database call of the
-    // reading while this one waits for none of them, and queues the rows that this one writes. A
-    // failure of either side ends both (the other thread joined) and is raised here.
+    // reading and no more (each row's buffer copied out of the statement), while this one makes
+    // none of them: it reads the queued rows' values, makes the rows and writes them. A failure of
+    // either side ends both (the other thread joined) and is raised here, after every row queued
+    // before it was taken, so that the first failure in the file's order is the one raised.
     void readAndWrite();
-    void runLoader(const LoaderPlan& plan, const RowMaker& makeRow);
-    // One row of an asset: the date check and the row's values.
-    void makeOneRow(const LoaderPlan& plan, const RowMaker& makeRow, const TSisanRec& asset,
-                    std::vector<std::string>& values);
+    void runLoader(int kind);
+    // A copied row of the kind's loader read into the reused asset; left out when its account is
+    // unknown.
+    void takeCopiedRow(int kind, const std::vector<unsigned char>& row);
+    // The reused asset starts fresh for a new kind, so that a column a loader does not read is 0.
+    void resetAsset(int kind);
+    // An asset's row made and taken.
+    void takeAsset(int kind, const TSisanRec& asset);
+    // One row of an asset: the date check and the row's values; a failure names the asset.
+    void makeOneRow(int kind, const TSisanRec& asset, std::vector<std::string>& values);
+    void makeRow(int kind, const TSisanRec& asset, std::vector<std::string>& values);
     // A made row into the document or the store, to the review and the progress.
     void takeRow(int kind, const TSisanRec& asset, const std::vector<std::string>& values);
+    // After a loader's last row: the lump-sum totals, the open form's element after its last row.
+    void finishLoader(int kind);
     TGenkaSchedule& schedule(int kind);
     void clearSchedules();
     // A row into the document: its form opened at the kind's first row.
@@ -137,8 +149,12 @@ private:
     std::size_t m_rowsRead = 0;
     // Read at the start of every read of the schedules.
     AssetRegisterCatalog m_catalog;
-    // Reused for every row.
+    // The current read's loaders, by kind; a queued row is read by its loader's.
+    std::array<std::unique_ptr<SisanReader>, 6> m_readers;
+    // Reused for every row, in the thread that takes the rows.
     TSisanRec m_asset;
+    int m_assetKind = 0;
+    std::vector<unsigned char> m_row;
     std::vector<std::string> m_values;
     // While MakeData writes: the document, "DATA" once written, and the open form.
     TXmlSaveDoc* m_document = nullptr;

@@ -18,7 +18,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -233,6 +235,51 @@ TEST_F(ScheduleBuilderTest, ReadsEveryMethodIntoItsScheduleInRegisterOrder)
     EXPECT_EQ(again.LoadSchedules(), THojinZeiGenka19DataMake::kStatusRows);
     EXPECT_TRUE(DM().IBTransactionDAT.inTransaction());
     DM().IBTransactionDAT.commit();
+}
+
+// A register whose asset name is a text blob is read through the statement rather than from copied
+// rows; the file and the kept schedules are those of the usual register, asset for asset.
+TEST_F(ScheduleBuilderTest, ARegisterWithABlobColumnGivesTheSameRows)
+{
+    std::string files[2];
+    std::vector<std::string> names[2];
+    for (int blob = 0; blob < 2; ++blob) {
+        SCOPED_TRACE(blob);
+        open(false, "blob" + std::to_string(blob) + ".fdb");
+        if (blob) {
+            run("ALTER TABLE KS_SISAN DROP MEISYOU", nullptr);
+            run("ALTER TABLE KS_SISAN ADD MEISYOU BLOB SUB_TYPE TEXT CHARACTER SET SJIS_0208", nullptr);
+        }
+        addOneOfEach();
+        AssetRow unknown(40, "U", 1, EncodeDate(2020, 1, 1), "UNKNOWN");
+        unknown.account = "999";
+        add(unknown);
+        AssetRow none(41, "N", 2, EncodeDate(2020, 1, 1), "NONE");
+        none.account.reset();
+        add(none);
+        add(AssetRow(42, "T", 2, EncodeDate(2020, 1, 1), "TOOL"));
+
+        const std::string path = m_dir.path().toStdString() + "/blob" + std::to_string(blob) + ".xml";
+        {
+            TXmlSaveDoc document(path, "1.0", "Shift_JIS");
+            document.CreateRootNode("REPORT");
+            THojinZeiGenka19DataMake builder;
+            EXPECT_EQ(builder.MakeData(document), THojinZeiGenka19DataMake::kStatusRows);
+            document.Save();
+        }
+        std::ifstream in(path, std::ios::binary);
+        files[blob].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        THojinZeiGenka19DataMake kept;
+        EXPECT_EQ(kept.LoadSchedules(), THojinZeiGenka19DataMake::kStatusRows);
+        names[blob] = Column(kept.Schedule(kKindTeiritu), "TEIRITU_MEISAI_19_0300");
+        EXPECT_TRUE(m_messages.shown().empty());
+    }
+    EXPECT_NE(files[0].find("TOOL"), std::string::npos);
+    EXPECT_EQ(files[0].find("UNKNOWN"), std::string::npos);
+    EXPECT_EQ(files[0].find("NONE"), std::string::npos);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(names[0].size(), 2u);
+    EXPECT_EQ(names[1], names[0]);
 }
 
 // An asset counts only when its account code is in the chart of accounts, compared as the engine

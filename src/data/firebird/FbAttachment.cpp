@@ -37,8 +37,14 @@ std::vector<unsigned char> buildDpb(const std::string& name, const FbConnectOpti
         if (!options.charset.empty()) {
             dpb->insertString(status, isc_dpb_lc_ctype, options.charset.c_str());
         }
-        dpb->insertString(status, isc_dpb_config,
-                          FbAttachment::isRemoteName(name) ? "Providers=Remote" : "Providers=Engine12");
+        const bool remote = FbAttachment::isRemoteName(name);
+        std::string config = remote ? "Providers=Remote" : "Providers=Engine12";
+        if (!remote && options.cachePages > 0) {
+            // A per-database setting of the engine's, given for this opening only: nothing is
+            // written into the database.
+            config += "\nDefaultDbCachePages=" + std::to_string(options.cachePages);
+        }
+        dpb->insertString(status, isc_dpb_config, config.c_str());
         dpb->insertInt(status, isc_dpb_sql_dialect, 3);
         if (creating) {
             dpb->insertInt(status, isc_dpb_page_size, pageSize);

@@ -22,6 +22,11 @@ struct FbConnectOptions
     std::string user;
     std::string password;
     std::string charset = "SJIS_0208";
+    // Through the embedded engine: the pages of the database's cache when this attachment is
+    // the one that opens the database in the process (the cache is the database's, shared by
+    // its attachments, and lives while one is open); 0, the engine's default. Not sent to a
+    // server, whose cache is its administrator's.
+    int cachePages = 0;
 };
 
 // One attachment to a database, SQL dialect 3. Moves but does not copy.

@@ -542,7 +542,10 @@ void FbStatement::execute()
 void FbStatement::fetch()
 {
     m_nextRow.resize(m_row.size());
-    const int result = FbStatus::call(
+    if (!m_fetchStatus) {
+        m_fetchStatus = std::make_unique<FbStatus>();
+    }
+    const int result = m_fetchStatus->run(
         [&](Firebird::ThrowStatusWrapper* status) { return m_cursor->fetchNext(status, m_nextRow.data()); });
     if (result == Firebird::IStatus::RESULT_OK) {
         m_row.swap(m_nextRow);
@@ -637,6 +640,17 @@ void FbStatement::requireRow() const
 {
     if (!m_executed) {
         throw EFirebirdError::clientError("the statement has no current row");
+    }
+}
+
+void FbStatement::copyRow(std::vector<unsigned char>& into) const
+{
+    requireRow();
+    if (m_hasRow) {
+        into.resize(m_row.size());
+        std::memcpy(into.data(), m_row.data(), m_row.size());
+    } else {
+        into.clear();
     }
 }
 

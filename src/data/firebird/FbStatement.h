@@ -7,6 +7,7 @@
 #include "util/Currency.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ class ThrowStatusWrapper;
 
 namespace rendo {
 
+class FbStatus;
 class FbTransaction;
 struct FbColumnValue;
 
@@ -114,10 +116,14 @@ public:
     bool fieldExists(std::string_view name);
     int fieldCount();
     std::string fieldName(int index);
+    // The current row's buffer copied into `into` (resized to it), to be read with an
+    // FbRowFormat of this statement away from it; no current row copies nothing and empties it.
+    void copyRow(std::vector<unsigned char>& into) const;
 
 private:
     friend class FbAttachment::Core;
     friend class FbTransaction;
+    friend class FbRowFormat;
 
     using Column = FbPreparedStatement::Column;
 
@@ -183,7 +189,8 @@ private:
 
     FbHandle<Firebird::IResultSet> m_cursor;
     std::vector<unsigned char> m_row;
-    std::vector<unsigned char> m_nextRow; // what fetch() fills before it becomes m_row
+    std::vector<unsigned char> m_nextRow;    // what fetch() fills before it becomes m_row
+    std::unique_ptr<FbStatus> m_fetchStatus; // made at the first fetch, for all of them
     bool m_hasRow = false;
     bool m_eof = true;
     std::uint64_t m_fetched = 0;

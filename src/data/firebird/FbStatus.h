@@ -32,6 +32,18 @@ public:
         }
     }
 
+    // The same with this status object, for a call made again and again (a cursor's fetch): the
+    // client library clears the status at the start of every call, so it serves them all.
+    template <class F>
+    decltype(auto) run(F&& f)
+    {
+        try {
+            return std::forward<F>(f)(&m_throwing);
+        } catch (const Firebird::FbException& e) {
+            throw EFirebirdError::fromStatus(e.getStatus());
+        }
+    }
+
     // Runs f(CheckStatusWrapper*) for clean-up paths that must not throw; false on failure.
     template <class F>
     static bool quietly(F&& f) noexcept

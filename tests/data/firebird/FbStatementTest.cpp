@@ -3,6 +3,7 @@
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbEnvironment.h"
 #include "data/firebird/FbError.h"
+#include "data/firebird/FbRowFormat.h"
 #include "data/firebird/FbTransaction.h"
 #include "data/firebird/SqlScript.h"
 
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -569,6 +571,109 @@ TEST_F(FbStatementTest, AssignTextGivesAsTextAndKeepsTheStorage)
     query.open();
     query.field("NAME").assignText(into);
     EXPECT_EQ(into, name);
+}
+
+// Rows copied out of the statement read as its fields did, after it has fetched on and from
+// another thread; a blob, whose bytes are not in the row, is refused.
+TEST_F(FbStatementTest, CopiedRowsReadAsTheFieldsDid)
+{
+    FbStatement insert(m_attachment, m_transaction);
+    insert.setSql("INSERT INTO ITEMS (ID, NAME, CODE, AMOUNT, SMALLNUM, STAMP, ONDAY, NOTE) "
+                  "VALUES (:ID, :NAME, 'AB', :AMOUNT, -1.25, '2024-03-31 10:20:30', '2024-01-02', 'a note')");
+    insert.param("ID").setInteger(1);
+    insert.param("NAME").setText("\x82\xa0\x87\x40 name");
+    insert.param("AMOUNT").setCurrency(-1234567);
+    insert.execute();
+    insert.setSql("INSERT INTO ITEMS (ID) VALUES (2)");
+    insert.execute();
+
+    FbStatement query(m_attachment, m_transaction);
+    query.setSql(
+        "SELECT ID, NAME, CODE, AMOUNT, SMALLNUM, STAMP, ONDAY, NOTE FROM ITEMS WHERE ID IN (1, 2) ORDER BY ID");
+    query.open();
+    const FbRowFormat format(query);
+    ASSERT_EQ(format.columnCount(), query.fieldCount());
+    struct Read
+    {
+        std::vector<std::string> texts;
+        std::vector<std::int64_t> integers;
+        std::vector<Currency> amounts;
+        TDateTime stamp = 0;
+        TDateTime day = 0;
+        bool operator==(const Read&) const = default;
+    };
+    std::vector<Read> fields;
+    std::vector<std::vector<unsigned char>> rows;
+    for (; !query.eof(); query.next()) {
+        Read read;
+        for (int i = 0; i < 7; ++i) {
+            read.texts.push_back(query.fieldAt(i).asText());
+        }
+        for (int i : {0, 3, 4}) {
+            read.integers.push_back(query.fieldAt(i).asInteger());
+            read.amounts.push_back(query.fieldAt(i).asCurrency());
+        }
+        read.stamp = query.fieldAt(5).asDate();
+        read.day = query.fieldAt(6).asDate();
+        fields.push_back(read);
+        rows.emplace_back();
+        query.copyRow(rows.back());
+        EXPECT_EQ(rows.back().size(), format.rowSize());
+    }
+    query.close();
+    ASSERT_EQ(rows.size(), 2u);
+
+    std::vector<Read> copies;
+    std::thread([&] {
+        for (const std::vector<unsigned char>& row : rows) {
+            Read read;
+            std::string text(64, 'x');
+            for (int i = 0; i < 7; ++i) {
+                format.assignText(row.data(), i, text);
+                read.texts.push_back(text);
+            }
+            for (int i : {0, 3, 4}) {
+                read.integers.push_back(format.asInteger(row.data(), i));
+                read.amounts.push_back(format.asCurrency(row.data(), i));
+            }
+            read.stamp = format.asDate(row.data(), 5);
+            read.day = format.asDate(row.data(), 6);
+            copies.push_back(read);
+        }
+    }).join();
+    EXPECT_TRUE(copies == fields);
+    EXPECT_EQ(copies[0].amounts[1], -1234567);
+    EXPECT_TRUE(format.isNull(rows[1].data(), 1));
+    EXPECT_FALSE(format.holdsBlob(1));
+    ASSERT_TRUE(format.holdsBlob(7));
+    std::string note;
+    EXPECT_THROW(format.assignText(rows[0].data(), 7, note), EFirebirdError);
+    format.assignText(rows[1].data(), 7, note); // a NULL blob has nothing to fetch
+    EXPECT_EQ(note, "");
+}
+
+// The cache an embedded attachment asks for is the one the engine gives the database it opens, and
+// a later attachment of the open database shares it whatever it asks.
+TEST(FbAttachmentCache, TheAttachmentThatOpensADatabaseSizesItsCache)
+{
+    TestDatabase folder;
+    const std::string path = folder.create("cache.fdb", std::vector<std::string>{});
+    const auto cachePages = [](FbAttachment& attachment) {
+        FbTransaction transaction(attachment);
+        transaction.start();
+        FbStatement query(attachment, transaction);
+        query.setSql("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+        query.open();
+        return query.fieldAt(0).asInteger();
+    };
+    FbConnectOptions small = TestDatabase::options();
+    small.cachePages = 100;
+    FbAttachment first;
+    first.attach(path, small);
+    EXPECT_EQ(cachePages(first), 100);
+    FbAttachment second;
+    second.attach(path, TestDatabase::options());
+    EXPECT_EQ(cachePages(second), 100);
 }
 
 // How many statements the engine holds prepared for this attachment with a text starting so.

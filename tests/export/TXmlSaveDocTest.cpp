@@ -449,7 +449,9 @@ long peakResidentKb()
 // The file of a large data set: millions of elements written without the tree in memory.
 TEST_F(TXmlSaveDocTest, ALargeDocumentIsWrittenInSmallMemory)
 {
-    constexpr int kRows = 200000;
+    // Large enough that the file outweighs what the process holds anyway (a sanitized build's
+    // threads among it).
+    constexpr int kRows = 300000;
     constexpr int kItems = 10;
     const std::string path = pathOf("large.xml");
     {

@@ -232,8 +232,7 @@ std::vector<TDataListRec> HeadlessExport::offeredDataSets(bool& ok)
 {
     ok = true;
     TDataSentakuListCtl list;
-    list.setConnectionMode(Shared().ConnectionMode);
-    list.SetDataPlace(Shared().CurrentDataPlace);
+    list.UseRunsPlace();
     try {
         list.Execute(0, 1, std::string(), false);
     } catch (const std::exception&) {
@@ -257,8 +256,7 @@ std::optional<QString> HeadlessExport::notOffered(const TDataListRec& row) const
 std::optional<TDataListRec> HeadlessExport::rowOfSlot(int rec)
 {
     TDataSentakuListCtl list;
-    list.setConnectionMode(Shared().ConnectionMode);
-    list.SetDataPlace(Shared().CurrentDataPlace);
+    list.UseRunsPlace();
     TDataListRec row;
     row.Rec = rec;
     list.GetDataListRecord(TDataSentakuListCtl::ByRec, row, true);
@@ -272,8 +270,7 @@ std::optional<TDataListRec> HeadlessExport::rowOfSlot(int rec)
 std::optional<TDataListRec> HeadlessExport::rowOfFolder(const std::string& folder)
 {
     TDataSentakuListCtl list;
-    list.setConnectionMode(Shared().ConnectionMode);
-    list.SetDataPlace(Shared().CurrentDataPlace);
+    list.UseRunsPlace();
     TDataListRec row;
     row.PasName = folder;
     list.GetDataListRecord(TDataSentakuListCtl::ByPath, row, true);

@@ -562,8 +562,7 @@ CheckLine InstallationCheck::operators()
 void InstallationCheck::dataSets()
 {
     TDataSentakuListCtl list;
-    list.setConnectionMode(Shared().ConnectionMode);
-    list.SetDataPlace(Shared().CurrentDataPlace);
+    list.UseRunsPlace();
     try {
         list.Execute(0, 1, std::string(), false);
     } catch (const std::exception&) {

@@ -19,8 +19,7 @@ void RefreshDataListRow(const std::string& path, const TDataInfomationRec& rec)
     }
     {
         TDataSentakuListCtl list;
-        list.setConnectionMode(Shared().ConnectionMode);
-        list.SetDataPlace(Shared().CurrentDataPlace);
+        list.UseRunsPlace();
         TDataListRec row;
         row.PasName = path.empty() ? Shared().CurrentDataPath : path;
         list.GetDataListRecord(TDataSentakuListCtl::ByPath, row, true);

@@ -338,6 +338,12 @@ void TDataSentakuListCtl::SetDataPlace(int place)
     m_tableName = m_dataPlace > 0 ? "DATALIST_EX" : "DATALIST";
 }
 
+void TDataSentakuListCtl::UseRunsPlace()
+{
+    setConnectionMode(Shared().ConnectionMode);
+    SetDataPlace(Shared().CurrentDataPlace);
+}
+
 bool TDataSentakuListCtl::hasCloudColumn()
 {
     readVersionFlags();

@@ -63,6 +63,8 @@ public:
 
     // Stand-alone: always the standard place 0; otherwise the given place (DATALIST_EX above 0).
     void SetDataPlace(int place);
+    // The connection mode and the data place this run has logged on with (the shared settings').
+    void UseRunsPlace();
     int dataPlace() const { return m_dataPlace; }
     const std::string& tableName() const { return m_tableName; }
     // From the layout version of the system database: CLOUD from 11.0.1, READ_ONLY from 12.0.0.

@@ -38,24 +38,7 @@ const char* const kEarlier = "<earlier file/>\n";
 // Runs one statement on a data set's database; the first column of a query's rows.
 std::vector<std::string> RunOn(const std::string& database, const std::string& sql)
 {
-    FbAttachment attachment;
-    attachment.attach(database, TestDatabase::options());
-    FbTransaction transaction(attachment);
-    transaction.start();
-    std::vector<std::string> values;
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (sql.rfind("SELECT", 0) == 0) {
-            for (statement.open(); !statement.eof(); statement.next()) {
-                values.push_back(statement.fieldAt(0).asText());
-            }
-        } else {
-            statement.execute();
-        }
-    }
-    transaction.commit();
-    return values;
+    return TestDatabase::run(database, sql);
 }
 
 struct Fault

@@ -90,26 +90,7 @@ void CopyClientFiles(const std::string& from, const std::string& to)
 // The first column of every row of a query (or nothing, for a statement), through the server.
 std::vector<std::string> Query(const std::string& database, const std::string& sql)
 {
-    const FbConnectOptions options = TestServer::options();
-    FbAttachment attachment;
-    attachment.attach(database, options);
-    FbTransaction transaction(attachment);
-    transaction.start();
-    std::vector<std::string> values;
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (sql.rfind("SELECT", 0) == 0) {
-            for (statement.open(); !statement.eof(); statement.next()) {
-                values.push_back(statement.fieldAt(0).asText());
-            }
-        } else {
-            statement.execute();
-        }
-    }
-    transaction.commit();
-    attachment.detach();
-    return values;
+    return TestDatabase::run(database, sql, TestServer::options());
 }
 
 // The files of a folder by name, with their bytes.

@@ -159,26 +159,7 @@ protected:
     // every row as text.
     static std::vector<std::string> query(const std::string& database, const std::string& sql)
     {
-        FbAttachment attachment;
-        attachment.attach(database, TestDatabase::options());
-        FbTransaction transaction(attachment);
-        transaction.start();
-        std::vector<std::string> values;
-        {
-            FbStatement statement(attachment, transaction);
-            statement.setSql(sql);
-            if (sql.rfind("SELECT", 0) == 0) {
-                statement.open();
-                while (!statement.eof()) {
-                    values.push_back(statement.fieldAt(0).asText());
-                    statement.next();
-                }
-            } else {
-                statement.execute();
-            }
-        }
-        transaction.commit();
-        return values;
+        return TestDatabase::run(database, sql);
     }
     static std::string systemDatabase() { return s_sample->systemDatabase(); }
 

@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 
 #include "data/firebird/FbEnvironment.h"
+#include "data/firebird/FbStatement.h"
+#include "data/firebird/FbTransaction.h"
 #include "data/firebird/SqlScript.h"
 
 #include <cstdlib>
@@ -85,6 +87,30 @@ FbAttachment TestDatabase::attach(const std::string& fileName) const
 FbConnectOptions TestDatabase::options()
 {
     return FbConnectOptions{"SYSDBA", "masterkey", "SJIS_0208"};
+}
+
+std::vector<std::string> TestDatabase::run(const std::string& database, const std::string& sql,
+                                           const FbConnectOptions& connectOptions)
+{
+    FbAttachment attachment;
+    attachment.attach(database, connectOptions);
+    FbTransaction transaction(attachment);
+    transaction.start();
+    std::vector<std::string> values;
+    {
+        FbStatement statement(attachment, transaction);
+        statement.setSql(sql);
+        if (sql.rfind("SELECT", 0) == 0) {
+            for (statement.open(); !statement.eof(); statement.next()) {
+                values.push_back(statement.fieldAt(0).asText());
+            }
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    attachment.detach();
+    return values;
 }
 
 } // namespace rendo

@@ -40,6 +40,12 @@ public:
     // SYSDBA with the attachment character set SJIS_0208.
     static FbConnectOptions options();
 
+    // Runs one statement on the database (a file, or a server's name with the server's options)
+    // in a transaction of its own: a query's rows are fetched to the end and their first column
+    // returned as text; anything else is executed and gives nothing.
+    static std::vector<std::string> run(const std::string& database, const std::string& sql,
+                                        const FbConnectOptions& connectOptions = options());
+
 private:
     std::string m_folder;
 };

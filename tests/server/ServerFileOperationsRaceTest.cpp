@@ -2,6 +2,7 @@
 // root swaps a folder there for a link to a folder outside, again and again, as the operations
 // run: whatever the operations answer, nothing outside the roots may change.
 
+#include "FolderContents.h"
 #include "ServerFileOperations.h"
 
 #include <QTemporaryDir>
@@ -21,19 +22,6 @@ namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Contents(const std::string& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        std::stringstream bytes;
-        if (entry.is_regular_file()) {
-            bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-        }
-        contents[fs::relative(entry.path(), folder).string()] = bytes.str();
-    }
-    return contents;
-}
 
 // Puts the work files back into the folder that is swapped about, through a descriptor that
 // follows the folder wherever its name is at the moment.
@@ -66,7 +54,7 @@ TEST(ServerFileOperationsRaceTest, AFolderSwappedForALinkMidwayLeavesTheOutsideA
     }
     std::ofstream(root + "/source.txt") << "copied";
     fs::create_directory_symlink(outside, root + "/swap");
-    const std::map<std::string, std::string> before = Contents(outside);
+    const std::map<std::string, std::string> before = FolderContents(outside);
     const std::vector<std::string> roots{root};
 
     const int work = ::open((root + "/work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -87,14 +75,14 @@ TEST(ServerFileOperationsRaceTest, AFolderSwappedForALinkMidwayLeavesTheOutsideA
         ServerFileOperation("FCOPY", root + "/source.txt", root + "/work", roots);
         ServerDirectoryTest("RMDIR", root + "/work/sub", roots);
         ServerDirectoryTest("MKDIR", root + "/work/made/deeper", roots);
-        if (Contents(outside) != before) {
+        if (FolderContents(outside) != before) {
             break;
         }
     }
     stop = true;
     swapper.join();
     ::close(work);
-    EXPECT_EQ(Contents(outside), before);
+    EXPECT_EQ(FolderContents(outside), before);
 }
 
 } // namespace

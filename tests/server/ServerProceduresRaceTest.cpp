@@ -5,6 +5,7 @@
 // change of user), so the folders the test makes are the server's to work in and the test's
 // to rename.
 
+#include "FolderContents.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 #include "data/firebird/FbAttachment.h"
@@ -29,19 +30,6 @@ namespace rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Contents(const std::string& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        std::stringstream bytes;
-        if (entry.is_regular_file()) {
-            bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-        }
-        contents[fs::relative(entry.path(), folder).string()] = bytes.str();
-    }
-    return contents;
-}
 
 // The data roots the test server's module settings list (one folder a line).
 std::vector<fs::path> ServerRoots()
@@ -152,7 +140,7 @@ TEST_F(ServerProceduresRaceTest, AFolderSwappedForALinkMidwaySendsNoWorkOutsideT
     for (const char* name : {"a.dat", "b.dat", "keep.txt", "sub/deep.txt"}) {
         std::ofstream(outside + "/" + name) << "victim " << name;
     }
-    const std::map<std::string, std::string> before = Contents(outside);
+    const std::map<std::string, std::string> before = FolderContents(outside);
 
     const std::string root = m_db.path("files");
     fs::create_directories(root + "/work");
@@ -180,7 +168,7 @@ TEST_F(ServerProceduresRaceTest, AFolderSwappedForALinkMidwaySendsNoWorkOutsideT
         done += fileOperation("FCOPY", root + "/source.txt", root + "/work") == 1;
         done += directoryTest("RMDIR", root + "/work/sub") == 1;
         done += directoryTest("MKDIR", root + "/work/made/deeper") == 1;
-        if (Contents(outside) != before) {
+        if (FolderContents(outside) != before) {
             break;
         }
     }
@@ -188,7 +176,7 @@ TEST_F(ServerProceduresRaceTest, AFolderSwappedForALinkMidwaySendsNoWorkOutsideT
     swapper.join();
     ::close(work);
 
-    EXPECT_EQ(Contents(outside), before) << "after " << tries << " tries";
+    EXPECT_EQ(FolderContents(outside), before) << "after " << tries << " tries";
     // The procedures did work inside the root while the folder was in its place: a module
     // that refused everything would prove nothing here.
     EXPECT_GT(done, 0) << "after " << tries << " tries";

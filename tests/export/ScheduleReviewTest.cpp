@@ -6,6 +6,7 @@
 
 #include "SharedSettingsGuard.h"
 #include "TestDatabase.h"
+#include "WrittenFormFigures.h"
 #include "calendar/EraTable.h"
 #include "data/SharedSettings.h"
 #include "data/TDM.h"
@@ -29,36 +30,6 @@
 
 namespace rendo {
 namespace {
-
-// The items whose sums the review's three figures must equal, form by form; empty: the
-// form carries no such figure and the review counts 0.
-struct FormItems
-{
-    const char* cost;
-    const char* depreciation;
-    const char* bookValueEnd;
-};
-const FormItems kFormItems[] = {
-    {"TEIGAKU_MEISAI_19_0700", "TEIGAKU_MEISAI_19_3000", "TEIGAKU_MEISAI_19_1000"},
-    {"TEIRITU_MEISAI_19_0700", "TEIRITU_MEISAI_19_3400", "TEIRITU_MEISAI_19_1000"},
-    {"LEASE_MEISAI_1700", "LEASE_MEISAI_2600", ""},
-    {"KINTOUSHOUKYAKU_MEISAI_0300", "KINTOUSHOUKYAKU_MEISAI_0600", ""},
-    {"SHOUGAKU_MEISAI_0500", "SHOUGAKU_MEISAI_0700", ""},
-    {"IKKATU_MEISAI_0200", "IKKATU_MEISAI_0400", ""},
-};
-
-// What the written file holds for one form: its rows and the sums of the three items, in
-// whole yen.
-struct FileFigures
-{
-    std::size_t rows = 0;
-    long long cost = 0, depreciation = 0, bookValueEnd = 0;
-};
-
-long long ItemYen(const pugi::xml_node& row, const char* item)
-{
-    return *item == '\0' ? 0 : std::stoll("0" + std::string(row.child(item).text().as_string()));
-}
 
 long long Yen(WideCurrency amount)
 {
@@ -108,7 +79,7 @@ protected:
     }
 
     // The file the export writes, read back form by form (index kind - 1).
-    std::array<FileFigures, kScheduleKindCount> writtenFigures()
+    std::array<WrittenFormFigures, kScheduleKindCount> writtenFigures()
     {
         const std::string file = m_dir.path().toStdString() + "/out.xml";
         {
@@ -121,38 +92,23 @@ protected:
         pugi::xml_document read;
         const pugi::xml_parse_result parsed = read.load_file(file.c_str());
         EXPECT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
-        std::array<FileFigures, kScheduleKindCount> figures{};
-        for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
-            const TScheduleLayout& layout = ScheduleLayout(kind);
-            const FormItems& items = kFormItems[kind - 1];
-            FileFigures& sums = figures[static_cast<std::size_t>(kind - 1)];
-            const std::string formCode(layout.FormCode);
-            const std::string rowElement(layout.RowElement);
-            const pugi::xml_node form = read.child("REPORT").child("DATA").child(formCode.c_str());
-            for (const pugi::xml_node row : form.children(rowElement.c_str())) {
-                ++sums.rows;
-                sums.cost += ItemYen(row, items.cost);
-                sums.depreciation += ItemYen(row, items.depreciation);
-                sums.bookValueEnd += ItemYen(row, items.bookValueEnd);
-            }
-            if (kind == kKindIkkatu) {
-                // The file's own total of the lump-sum costs.
-                EXPECT_EQ(
-                    sums.cost,
-                    std::stoll("0" +
-                               std::string(form.child("IKKATU_TOUKI").child("IKKATU_TOUKI_0200").text().as_string())));
-            }
-        }
+        const std::array<WrittenFormFigures, kScheduleKindCount> figures = ReadWrittenFigures(read);
+        // The file's own total of the lump-sum costs.
+        const pugi::xml_node lumpSum =
+            read.child("REPORT").child("DATA").child(std::string(ScheduleLayout(kKindIkkatu).FormCode).c_str());
+        EXPECT_EQ(
+            figures[kKindIkkatu - 1].cost,
+            std::stoll("0" + std::string(lumpSum.child("IKKATU_TOUKI").child("IKKATU_TOUKI_0200").text().as_string())));
         return figures;
     }
 
     void expectReviewEqualsFile(const ScheduleReview& review)
     {
-        const std::array<FileFigures, kScheduleKindCount> file = writtenFigures();
-        FileFigures sum;
+        const std::array<WrittenFormFigures, kScheduleKindCount> file = writtenFigures();
+        WrittenFormFigures sum;
         for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
             SCOPED_TRACE(kind);
-            const FileFigures& written = file[static_cast<std::size_t>(kind - 1)];
+            const WrittenFormFigures& written = file[static_cast<std::size_t>(kind - 1)];
             const TScheduleTotals& totals = review.Totals(kind);
             EXPECT_EQ(totals.Kind, kind);
             EXPECT_GT(written.rows, 0u);

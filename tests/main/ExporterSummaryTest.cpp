@@ -4,6 +4,7 @@
 #include "ProgramRunSupport.h"
 #include "SampleInstallationSuite.h"
 #include "TestDatabase.h"
+#include "WrittenFormFigures.h"
 #include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,32 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Per form of the file: its name in the summary, its row element and the items whose sums the
-// three totals are.
-struct FormOfFile
-{
-    const char* code;
-    const char* name;
-    const char* row;
-    const char* items[3];
-};
-const FormOfFile kForms[] = {
-    {"HJK160119",
-     "定額法 (別表十六(一))",
-     "TEIGAKU_MEISAI_19",
-     {"TEIGAKU_MEISAI_19_0700", "TEIGAKU_MEISAI_19_3000", "TEIGAKU_MEISAI_19_1000"}},
-    {"HJK160219",
-     "定率法 (別表十六(二))",
-     "TEIRITU_MEISAI_19",
-     {"TEIRITU_MEISAI_19_0700", "TEIRITU_MEISAI_19_3400", "TEIRITU_MEISAI_19_1000"}},
-    {"HJK160419", "リース (別表十六(四))", "LEASE_MEISAI", {"LEASE_MEISAI_1700", "LEASE_MEISAI_2600", nullptr}},
-    {"HJK160619",
-     "均等償却 (別表十六(六))",
-     "KINTOUSHOUKYAKU_MEISAI",
-     {"KINTOUSHOUKYAKU_MEISAI_0300", "KINTOUSHOUKYAKU_MEISAI_0600", nullptr}},
-    {"HJK160719", "少額 (別表十六(七))", "SHOUGAKU_MEISAI", {"SHOUGAKU_MEISAI_0500", "SHOUGAKU_MEISAI_0700", nullptr}},
-    {"HJK160819", "一括償却 (別表十六(八))", "IKKATU_MEISAI", {"IKKATU_MEISAI_0200", "IKKATU_MEISAI_0400", nullptr}},
-};
+// The forms' names in the summary, in the file's order.
+const char* const kFormNames[] = {"定額法 (別表十六(一))",   "定率法 (別表十六(二))", "リース (別表十六(四))",
+                                  "均等償却 (別表十六(六))", "少額 (別表十六(七))",   "一括償却 (別表十六(八))"};
 const QString kHeader = QStringLiteral("別表\t行数\t取得価額\t当期償却額\t期末帳簿価額");
 
 // The table the run printed: from the header line to the total line.
@@ -73,19 +52,14 @@ QStringList TableOfFile(const std::string& path)
     EXPECT_TRUE(document.load_file(path.c_str()));
     QStringList table{kHeader};
     long long total[4] = {0, 0, 0, 0};
-    for (const FormOfFile& form : kForms) {
-        const pugi::xml_node node = document.child("REPORT").child("DATA").child(form.code);
-        long long sums[4] = {0, 0, 0, 0};
-        for (const pugi::xml_node row : node.children(form.row)) {
-            ++sums[0];
-            for (int i = 0; i < 3; ++i) {
-                sums[i + 1] += form.items[i] ? std::stoll("0" + std::string(row.child_value(form.items[i]))) : 0;
-            }
-        }
-        if (sums[0] == 0) {
+    const std::array<WrittenFormFigures, 6> figures = ReadWrittenFigures(document);
+    for (std::size_t kind = 0; kind < figures.size(); ++kind) {
+        const WrittenFormFigures& form = figures[kind];
+        if (form.rows == 0) {
             continue;
         }
-        QStringList fields{QString::fromUtf8(form.name)};
+        const long long sums[4] = {static_cast<long long>(form.rows), form.cost, form.depreciation, form.bookValueEnd};
+        QStringList fields{QString::fromUtf8(kFormNames[kind])};
         for (int i = 0; i < 4; ++i) {
             fields << QString::number(sums[i]);
             total[i] += sums[i];

@@ -5,6 +5,7 @@
 // register is reviewed quickly.
 
 #include "WizardTestSupport.h"
+#include "WrittenFormFigures.h"
 #include "data/AccInfo.h"
 #include "data/TDM.h"
 #include "data/firebird/FbStatement.h"
@@ -35,17 +36,6 @@
 namespace rendo {
 namespace {
 
-// The items of each form whose sums the review shows (cost, depreciation, book value at the
-// end); empty: the form has none and the review shows 0.
-const char* const kFormItems[kScheduleKindCount][3] = {
-    {"TEIGAKU_MEISAI_19_0700", "TEIGAKU_MEISAI_19_3000", "TEIGAKU_MEISAI_19_1000"},
-    {"TEIRITU_MEISAI_19_0700", "TEIRITU_MEISAI_19_3400", "TEIRITU_MEISAI_19_1000"},
-    {"LEASE_MEISAI_1700", "LEASE_MEISAI_2600", ""},
-    {"KINTOUSHOUKYAKU_MEISAI_0300", "KINTOUSHOUKYAKU_MEISAI_0600", ""},
-    {"SHOUGAKU_MEISAI_0500", "SHOUGAKU_MEISAI_0700", ""},
-    {"IKKATU_MEISAI_0200", "IKKATU_MEISAI_0400", ""},
-};
-
 // One line of the review as the written file gives it: form name, rows, the three sums.
 QStringList FileLine(const QString& name, long long rows, const long long (&sums)[3])
 {
@@ -61,20 +51,11 @@ std::vector<QStringList> ReviewOfFile(const std::string& file)
     std::vector<QStringList> lines;
     long long totalRows = 0;
     long long total[3] = {0, 0, 0};
+    const std::array<WrittenFormFigures, kScheduleKindCount> figures = ReadWrittenFigures(read);
     for (int kind = 1; kind <= kScheduleKindCount; ++kind) {
-        const TScheduleLayout& layout = ScheduleLayout(kind);
-        const std::string formCode(layout.FormCode);
-        const std::string rowElement(layout.RowElement);
-        const pugi::xml_node form = read.child("REPORT").child("DATA").child(formCode.c_str());
-        long long rows = 0;
-        long long sums[3] = {0, 0, 0};
-        for (const pugi::xml_node row : form.children(rowElement.c_str())) {
-            ++rows;
-            for (int i = 0; i < 3; ++i) {
-                const char* item = kFormItems[kind - 1][i];
-                sums[i] += *item ? std::stoll("0" + std::string(row.child(item).text().as_string())) : 0;
-            }
-        }
+        const WrittenFormFigures& form = figures[static_cast<std::size_t>(kind - 1)];
+        const long long rows = static_cast<long long>(form.rows);
+        const long long sums[3] = {form.cost, form.depreciation, form.bookValueEnd};
         if (rows > 0) {
             lines.push_back(FileLine(ScheduleReview::FormName(kind), rows, sums));
         }

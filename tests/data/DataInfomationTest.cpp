@@ -57,18 +57,7 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 void Exec(TestDatabase& db, const std::string& file, const std::string& sql,
           const std::function<void(FbStatement&)>& bind = {})
 {
-    FbAttachment attachment = db.attach(file);
-    FbTransaction transaction(attachment);
-    transaction.start();
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (bind) {
-            bind(statement);
-        }
-        statement.execute();
-    }
-    transaction.commit();
+    TestDatabase::run(db.path(file), sql, TestDatabase::options(), bind);
 }
 
 std::string QueryText(TestDatabase& db, const std::string& file, const std::string& sql)

@@ -50,46 +50,15 @@ std::string SystemDatabaseName()
 
 void RunOnSystem(const std::string& sql, const std::function<void(FbStatement&)>& bind = {})
 {
-    FbAttachment attachment;
-    attachment.attach(SystemDatabaseName(), TestServer::options());
-    FbTransaction transaction(attachment);
-    transaction.start();
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (bind) {
-            bind(statement);
-        }
-        // A selectable procedure does its work as its rows are fetched.
-        if (sql.rfind("SELECT", 0) == 0) {
-            for (statement.open(); !statement.eof(); statement.next()) {
-            }
-        } else {
-            statement.execute();
-        }
-        statement.close();
-    }
-    transaction.commit();
-    attachment.detach();
+    TestDatabase::run(SystemDatabaseName(), sql, TestServer::options(), bind);
 }
 
 std::vector<std::string> ColumnOnSystem(const std::string& sql)
 {
-    std::vector<std::string> values;
-    FbAttachment attachment;
-    attachment.attach(SystemDatabaseName(), TestServer::options());
-    FbTransaction transaction(attachment);
-    transaction.start();
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        for (statement.open(); !statement.eof(); statement.next()) {
-            values.push_back(TrimBlanks(statement.fieldAt(0).asText()));
-        }
-        statement.close();
+    std::vector<std::string> values = TestDatabase::run(SystemDatabaseName(), sql, TestServer::options());
+    for (std::string& value : values) {
+        value = TrimBlanks(value);
     }
-    transaction.commit();
-    attachment.detach();
     return values;
 }
 

@@ -1,8 +1,6 @@
 #include "SampleInstallation.h"
 
-#include "data/firebird/FbAttachment.h"
 #include "data/firebird/FbStatement.h"
-#include "data/firebird/FbTransaction.h"
 
 #include <cstdio>
 
@@ -42,19 +40,7 @@ QProcessEnvironment SampleInstallation::environment(const char* password) const
 
 void SampleInstallation::execute(int slot, const std::string& sql, const std::function<void(FbStatement&)>& bind) const
 {
-    FbAttachment attachment;
-    attachment.attach(slotFolder(slot) + "/vxacc.fdb", TestDatabase::options());
-    FbTransaction transaction(attachment);
-    transaction.start();
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (bind) {
-            bind(statement);
-        }
-        statement.execute();
-    }
-    transaction.commit();
+    TestDatabase::run(slotFolder(slot) + "/vxacc.fdb", sql, TestDatabase::options(), bind);
 }
 
 } // namespace rendo

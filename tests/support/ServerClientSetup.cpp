@@ -3,7 +3,6 @@
 #include "TestServer.h"
 #include "data/DbErrorLog.h"
 #include "data/SharedSettings.h"
-#include "data/firebird/FbTransaction.h"
 
 #include <filesystem>
 
@@ -42,19 +41,7 @@ std::string ServerClientSetup::createCompany(const std::string& relativeFolder) 
 void ServerClientSetup::run(const std::string& databasePath, const std::string& sql,
                             const std::function<void(FbStatement&)>& bind) const
 {
-    FbAttachment attachment;
-    attachment.attach(m_server + ":" + databasePath, m_options);
-    FbTransaction transaction(attachment);
-    transaction.start();
-    {
-        FbStatement statement(attachment, transaction);
-        statement.setSql(sql);
-        if (bind) {
-            bind(statement);
-        }
-        statement.execute();
-    }
-    transaction.commit();
+    TestDatabase::run(m_server + ":" + databasePath, sql, m_options, bind);
 }
 
 } // namespace rendo

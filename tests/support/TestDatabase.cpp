@@ -1,7 +1,6 @@
 #include "TestDatabase.h"
 
 #include "data/firebird/FbEnvironment.h"
-#include "data/firebird/FbStatement.h"
 #include "data/firebird/FbTransaction.h"
 #include "data/firebird/SqlScript.h"
 
@@ -90,7 +89,8 @@ FbConnectOptions TestDatabase::options()
 }
 
 std::vector<std::string> TestDatabase::run(const std::string& database, const std::string& sql,
-                                           const FbConnectOptions& connectOptions)
+                                           const FbConnectOptions& connectOptions,
+                                           const std::function<void(FbStatement&)>& bind)
 {
     FbAttachment attachment;
     attachment.attach(database, connectOptions);
@@ -100,6 +100,9 @@ std::vector<std::string> TestDatabase::run(const std::string& database, const st
     {
         FbStatement statement(attachment, transaction);
         statement.setSql(sql);
+        if (bind) {
+            bind(statement);
+        }
         if (sql.rfind("SELECT", 0) == 0) {
             for (statement.open(); !statement.eof(); statement.next()) {
                 values.push_back(statement.fieldAt(0).asText());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/firebird/FbAttachment.h"
+#include "data/firebird/FbStatement.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,12 @@ public:
     static FbConnectOptions options();
 
     // Runs one statement on the database (a file, or a server's name with the server's options)
-    // in a transaction of its own: a query's rows are fetched to the end and their first column
-    // returned as text; anything else is executed and gives nothing.
+    // in a transaction of its own, its parameters set by bind: a query's rows are fetched to the
+    // end (a selectable procedure does its work so) and their first column returned as text;
+    // anything else is executed and gives nothing.
     static std::vector<std::string> run(const std::string& database, const std::string& sql,
-                                        const FbConnectOptions& connectOptions = options());
+                                        const FbConnectOptions& connectOptions = options(),
+                                        const std::function<void(FbStatement&)>& bind = {});
 
 private:
     std::string m_folder;
